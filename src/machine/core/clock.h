@@ -1,0 +1,48 @@
+#pragma once
+// Virtual time and the events scheduled on it. The machine is single-threaded: events
+// run when the clock passes them, at the next platform call, in time order.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace machine {
+
+using Nanoseconds = uint64_t;
+
+constexpr Nanoseconds NS_PER_MS = 1'000'000;
+constexpr Nanoseconds NS_PER_S = 1'000'000'000;
+
+class Clock {
+ public:
+  using EventId = uint64_t;
+  using Action = std::function<void()>;
+
+  Nanoseconds now_ns() const { return now_ns_; }
+
+  EventId schedule_at(Nanoseconds when_ns, Action action);
+  EventId schedule_in(Nanoseconds delay_ns, Action action) { return schedule_at(now_ns_ + delay_ns, std::move(action)); }
+  void cancel(EventId id);
+
+  // Moves the clock forward, running each event that falls due on the way, in order,
+  // with the clock standing at the event's time while it runs.
+  void advance(Nanoseconds delta_ns);
+  // Moves the clock to the next scheduled event and runs it; false when none waits.
+  bool skip_to_next_event();
+  // The time of the next scheduled event, or UINT64_MAX.
+  Nanoseconds next_event_ns() const;
+
+ private:
+  struct Event {
+    Nanoseconds when_ns;
+    EventId id;
+    Action action;
+  };
+  void run_due(Nanoseconds until_ns);
+
+  Nanoseconds now_ns_ = 0;
+  EventId next_id_ = 1;
+  std::vector<Event> events_;  // kept sorted by (when_ns, id)
+};
+
+}  // namespace machine

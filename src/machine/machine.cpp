@@ -1,0 +1,137 @@
+#include "machine/machine.h"
+
+#include <exception>
+
+#include "machine/dos/dos.h"
+#include "machine/kmxp/kmxp.h"
+#include "machine/mxdrv/mxdrv.h"
+#include "machine/pc98/bios.h"
+#include "machine/pc98/cg_rom.h"
+#include "machine/pc98/crtc.h"
+#include "machine/pc98/graphics.h"
+#include "machine/pc98/keyboard.h"
+#include "machine/pc98/text_screen.h"
+#include "machine/zindo/zindo.h"
+
+namespace machine {
+
+// Low memory below this paragraph is the vector table, the BIOS and the DOS work area.
+constexpr uint16_t FIRST_RESIDENT_PARAGRAPH = 0x0100;
+constexpr uint16_t CONVENTIONAL_END_PARAGRAPH = 0xA000;
+
+Machine::Machine(MachineConfig config) : config_(std::move(config)), resident_next_(FIRST_RESIDENT_PARAGRAPH) {
+  graphics_ = std::make_unique<pc98::Graphics>(memory_, io_);
+  cg_rom_ = std::make_unique<pc98::CgRom>(io_, config_.font_dir);
+  text_ = std::make_unique<pc98::TextScreen>(memory_);
+  keyboard_ = std::make_unique<pc98::Keyboard>(memory_);
+  crtc_ = std::make_unique<pc98::Crtc>(io_, clock_, pic_);
+  bios_ = std::make_unique<pc98::Bios>(*this);
+  dos_ = std::make_unique<dos::Dos>(*this);
+  if (config_.zindo_version) zindo_ = std::make_unique<zindo::Zindo>(*this);
+  if (config_.mxdrv_version) mxdrv_ = std::make_unique<mxdrv::Mxdrv>(*this);
+  kmxp_ = std::make_unique<kmxp::Kmxp>(*this);
+}
+
+Machine::~Machine() = default;
+
+uint16_t Machine::reserve_resident(uint16_t paragraphs) {
+  uint16_t segment = resident_next_;
+  uint32_t next = uint32_t{resident_next_} + paragraphs;
+  resident_next_ = uint16_t(std::min<uint32_t>(next, CONVENTIONAL_END_PARAGRAPH));
+  return segment;
+}
+
+RunResult Machine::run_program(ProgramEntry entry, std::string_view command_tail) {
+  return dos_->run_process(std::move(entry), command_tail);
+}
+
+void Machine::step() {
+  if (stop_requested_ && std::uncaught_exceptions() == 0) throw MachineStopped{};
+  clock_.advance(PLATFORM_CALL_NS);
+  cpu_.deliver_pending_interrupts();
+}
+
+void Machine::idle() {
+  if (stop_requested_ && std::uncaught_exceptions() == 0) throw MachineStopped{};
+  if (pacer_) pacer_(clock_.next_event_ns());
+  clock_.skip_to_next_event();
+  cpu_.deliver_pending_interrupts();
+}
+
+void Machine::int86(uint8_t vector, Regs& regs) {
+  step();
+  cpu_.software_interrupt(vector, regs);
+}
+
+void Machine::far_call(FarPtr target, Regs& regs) {
+  step();
+  cpu_.far_call(target, regs);
+}
+
+FarPtr Machine::install_handler(Handler handler) {
+  step();
+  return cpu_.register_handler(segments().code, std::move(handler));
+}
+
+uint8_t Machine::in8(uint16_t port) {
+  step();
+  return io_.in8(port);
+}
+
+void Machine::out8(uint16_t port, uint8_t value) {
+  step();
+  io_.out8(port, value);
+}
+
+uint8_t Machine::peek8(FarPtr at) {
+  step();
+  return memory_.read8(at.linear());
+}
+
+uint16_t Machine::peek16(FarPtr at) {
+  step();
+  return uint16_t(memory_.read8(at.linear()) | (memory_.read8((at + 1).linear()) << 8));
+}
+
+void Machine::poke8(FarPtr at, uint8_t value) {
+  step();
+  memory_.write8(at.linear(), value);
+}
+
+void Machine::poke16(FarPtr at, uint16_t value) {
+  step();
+  memory_.write8(at.linear(), uint8_t(value));
+  memory_.write8((at + 1).linear(), uint8_t(value >> 8));
+}
+
+void Machine::copy_in(FarPtr to, const void* from, size_t bytes) {
+  const uint8_t* source = static_cast<const uint8_t*>(from);
+  for (size_t i = 0; i < bytes; ++i) {
+    step();
+    memory_.write8((to + uint16_t(i)).linear(), source[i]);
+  }
+}
+
+void Machine::copy_out(void* to, FarPtr from, size_t bytes) {
+  uint8_t* target = static_cast<uint8_t*>(to);
+  for (size_t i = 0; i < bytes; ++i) {
+    step();
+    target[i] = memory_.read8((from + uint16_t(i)).linear());
+  }
+}
+
+bool Machine::interrupts_enabled() { return cpu_.interrupt_flag(); }
+
+void Machine::cli() {
+  step();
+  cpu_.set_interrupt_flag(false);
+}
+
+void Machine::sti() {
+  cpu_.set_interrupt_flag(true);
+  step();
+}
+
+runtime::ProgramSegments Machine::segments() { return dos_->current_segments(); }
+
+}  // namespace machine

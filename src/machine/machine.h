@@ -1,0 +1,128 @@
+#pragma once
+// The emulated PC-9801 with MS-DOS and the resident drivers: one object owning every
+// device, wired by references. It is the platform the selector runs on.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "machine/config.h"
+#include "machine/core/clock.h"
+#include "machine/core/cpu.h"
+#include "machine/core/io_bus.h"
+#include "machine/core/memory.h"
+#include "machine/core/pic.h"
+#include "machine/program.h"
+#include "runtime/platform.h"
+
+namespace machine {
+
+namespace pc98 {
+class Graphics;
+class CgRom;
+class TextScreen;
+class Keyboard;
+class Crtc;
+class Bios;
+}  // namespace pc98
+namespace dos {
+class Dos;
+}
+namespace mxdrv {
+class Mxdrv;
+}
+namespace zindo {
+class Zindo;
+}
+namespace kmxp {
+class Kmxp;
+}
+
+// The virtual time one platform call costs (one instruction's worth, about).
+constexpr Nanoseconds PLATFORM_CALL_NS = 500;
+
+class Machine final : public runtime::Platform {
+ public:
+  explicit Machine(MachineConfig config);
+  ~Machine() override;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const { return config_; }
+  Memory& memory() { return memory_; }
+  IoBus& io() { return io_; }
+  Clock& clock() { return clock_; }
+  Pic& pic() { return pic_; }
+  Cpu& cpu() { return cpu_; }
+  pc98::Graphics& graphics() { return *graphics_; }
+  pc98::CgRom& cg_rom() { return *cg_rom_; }
+  pc98::TextScreen& text() { return *text_; }
+  pc98::Keyboard& keyboard() { return *keyboard_; }
+  pc98::Crtc& crtc() { return *crtc_; }
+  dos::Dos& dos() { return *dos_; }
+  mxdrv::Mxdrv* mxdrv() { return mxdrv_.get(); }  // null when not loaded
+  zindo::Zindo* zindo() { return zindo_.get(); }  // null when not loaded
+
+  // Runs a DOS program from its entry to its end, or until a stop is asked for.
+  RunResult run_program(ProgramEntry entry, std::string_view command_tail);
+
+  // The time step of every platform call: the call's cost, the events that fall due,
+  // and the interrupts that may be served.
+  void step();
+  // The program polls for input and none waits: time moves on to the next event.
+  void idle();
+  // Asks the running program to be unwound at its next platform call.
+  void request_stop() { stop_requested_ = true; }
+  bool stop_requested() const { return stop_requested_; }
+  // Pacing for the window: called with the virtual time that idle() is about to jump
+  // to, before it jumps, so the host can wait until the wall clock gets there.
+  void set_pacer(std::function<void(Nanoseconds)> pacer) { pacer_ = std::move(pacer); }
+
+  // Gives out paragraphs of low memory to a resident driver at power-on.
+  uint16_t reserve_resident(uint16_t paragraphs);
+  // The first paragraph after the resident drivers: where DOS's arena begins.
+  uint16_t resident_end() const { return resident_next_; }
+
+  // runtime::Platform
+  void int86(uint8_t vector, Regs& regs) override;
+  void far_call(FarPtr target, Regs& regs) override;
+  FarPtr install_handler(Handler handler) override;
+  uint8_t in8(uint16_t port) override;
+  void out8(uint16_t port, uint8_t value) override;
+  uint8_t peek8(FarPtr at) override;
+  uint16_t peek16(FarPtr at) override;
+  void poke8(FarPtr at, uint8_t value) override;
+  void poke16(FarPtr at, uint16_t value) override;
+  void copy_in(FarPtr to, const void* from, size_t bytes) override;
+  void copy_out(void* to, FarPtr from, size_t bytes) override;
+  bool interrupts_enabled() override;
+  void cli() override;
+  void sti() override;
+  runtime::ProgramSegments segments() override;
+
+ private:
+  MachineConfig config_;
+  Memory memory_;
+  IoBus io_;
+  Clock clock_;
+  Pic pic_{io_};
+  Cpu cpu_{memory_, pic_};
+  uint16_t resident_next_;
+  bool stop_requested_ = false;
+  std::function<void(Nanoseconds)> pacer_;
+
+  std::unique_ptr<pc98::Graphics> graphics_;
+  std::unique_ptr<pc98::CgRom> cg_rom_;
+  std::unique_ptr<pc98::TextScreen> text_;
+  std::unique_ptr<pc98::Keyboard> keyboard_;
+  std::unique_ptr<pc98::Crtc> crtc_;
+  std::unique_ptr<pc98::Bios> bios_;
+  std::unique_ptr<dos::Dos> dos_;
+  std::unique_ptr<zindo::Zindo> zindo_;
+  std::unique_ptr<mxdrv::Mxdrv> mxdrv_;
+  std::unique_ptr<kmxp::Kmxp> kmxp_;
+};
+
+}  // namespace machine

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "machine/machine.h"
+
+namespace machine::mxdrv {
+
+class Mxdrv {
+ public:
+  explicit Mxdrv(Machine& machine);
+};
+
+}  // namespace machine::mxdrv

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "machine/machine.h"
+
+namespace machine::zindo {
+
+class Zindo {
+ public:
+  explicit Zindo(Machine& machine);
+};
+
+}  // namespace machine::zindo
