@@ -30,6 +30,7 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)), resident_ne
   if (config_.zindo_version) zindo_ = std::make_unique<zindo::Zindo>(*this);
   if (config_.mxdrv_version) mxdrv_ = std::make_unique<mxdrv::Mxdrv>(*this);
   kmxp_ = std::make_unique<kmxp::Kmxp>(*this);
+  for (int v = 0; v < 256; ++v) initial_vectors_[v] = cpu_.vector(uint8_t(v));
 }
 
 Machine::~Machine() = default;

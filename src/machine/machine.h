@@ -2,9 +2,11 @@
 // The emulated PC-9801 with MS-DOS and the resident drivers: one object owning every
 // device, wired by references. It is the platform the selector runs on.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,7 @@
 #include "machine/core/memory.h"
 #include "machine/core/pic.h"
 #include "machine/program.h"
+#include <nlohmann/json.hpp>
 #include "runtime/platform.h"
 
 namespace machine {
@@ -39,6 +42,12 @@ class Zindo;
 namespace kmxp {
 class Kmxp;
 }
+
+// Host-side input the machine cannot use (a folder that does not exist, a song file
+// that cannot be read): the front ends print the message and exit non-zero.
+struct ConfigError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // The virtual time one platform call costs (one instruction's worth, about).
 constexpr Nanoseconds PLATFORM_CALL_NS = 500;
@@ -85,6 +94,11 @@ class Machine final : public runtime::Platform {
   // The first paragraph after the resident drivers: where DOS's arena begins.
   uint16_t resident_end() const { return resident_next_; }
 
+  // The vector table as it stood when the machine had started (for the dump).
+  const std::array<FarPtr, 256>& initial_vectors() const { return initial_vectors_; }
+  // The machine's whole state for the headless runner's dump.
+  nlohmann::json state_json();
+
   // runtime::Platform
   void int86(uint8_t vector, Regs& regs) override;
   void far_call(FarPtr target, Regs& regs) override;
@@ -112,6 +126,7 @@ class Machine final : public runtime::Platform {
   uint16_t resident_next_;
   bool stop_requested_ = false;
   std::function<void(Nanoseconds)> pacer_;
+  std::array<FarPtr, 256> initial_vectors_{};
 
   std::unique_ptr<pc98::Graphics> graphics_;
   std::unique_ptr<pc98::CgRom> cg_rom_;

@@ -27,3 +27,10 @@ RunResult Dos::run_process(ProgramEntry entry, std::string_view command_tail) {
 runtime::ProgramSegments Dos::current_segments() const { return current_; }
 
 }  // namespace machine::dos
+
+namespace machine::dos {
+
+void Dos::add_builtin(std::string, ProgramEntry) {}
+nlohmann::json Dos::state_json() const { return {}; }
+
+}  // namespace machine::dos

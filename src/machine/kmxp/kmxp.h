@@ -1,4 +1,5 @@
 #pragma once
+// KMXP, the outside player: a built-in program of the machine's command interpreter.
 
 #include "machine/machine.h"
 

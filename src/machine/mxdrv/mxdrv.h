@@ -1,4 +1,7 @@
 #pragma once
+// MXDRV, the resident music driver (INT F1h).
+
+#include <nlohmann/json.hpp>
 
 #include "machine/machine.h"
 
@@ -7,6 +10,8 @@ namespace machine::mxdrv {
 class Mxdrv {
  public:
   explicit Mxdrv(Machine& machine);
+
+  nlohmann::json state_json() const;
 };
 
 }  // namespace machine::mxdrv
