@@ -15,7 +15,11 @@ namespace runtime {
 // reads and writes the registers of whoever called it.
 using Handler = std::function<void(Regs&)>;
 
-// Where the running program lives in emulated memory.
+// Where the running program lives in emulated memory. The code and the data segment
+// are each a whole 64 KiB of the program's own: install_handler gives out entry
+// addresses from the bottom of the code segment, and the data segment holds the
+// transfer area that the DOS wrappers use; the rest of both is the program's static
+// data, as a linker would lay it out.
 struct ProgramSegments {
   uint16_t psp = 0;        // the Program Segment Prefix: command tail at 80h
   uint16_t code = 0;       // where install_handler gives out addresses
