@@ -43,7 +43,12 @@ uint16_t Machine::reserve_resident(uint16_t paragraphs) {
 }
 
 RunResult Machine::run_program(ProgramEntry entry, std::string_view command_tail) {
-  return dos_->run_process(std::move(entry), command_tail);
+  program_running_ = true;
+  exit_code_.reset();
+  RunResult result = dos_->run_process(std::move(entry), command_tail);
+  program_running_ = !result.ended;
+  if (result.ended) exit_code_ = result.exit_code;
+  return result;
 }
 
 void Machine::step() {

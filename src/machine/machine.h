@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -76,6 +77,9 @@ class Machine final : public runtime::Platform {
 
   // Runs a DOS program from its entry to its end, or until a stop is asked for.
   RunResult run_program(ProgramEntry entry, std::string_view command_tail);
+  bool program_running() const { return program_running_; }
+  // The exit code of the program that ran last; none while it runs or when it was stopped.
+  std::optional<uint8_t> exit_code() const { return exit_code_; }
 
   // The time step of every platform call: the call's cost, the events that fall due,
   // and the interrupts that may be served.
@@ -125,6 +129,8 @@ class Machine final : public runtime::Platform {
   Cpu cpu_{memory_, pic_};
   uint16_t resident_next_;
   bool stop_requested_ = false;
+  bool program_running_ = false;
+  std::optional<uint8_t> exit_code_;
   std::function<void(Nanoseconds)> pacer_;
   std::array<FarPtr, 256> initial_vectors_{};
 
