@@ -1,1 +1,23 @@
-int main() { return 0; }
+// hervo: the selector on the emulated PC-9801, in a window or headless.
+#include <iostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/headless.h"
+#include "host/options.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  host::ParseResult parsed = host::parse_options(args);
+  if (const auto* early = std::get_if<host::EarlyExit>(&parsed)) {
+    (early->status == 0 ? std::cout : std::cerr) << early->message << "\n";
+    return early->status;
+  }
+  const host::HostOptions& options = std::get<host::HostOptions>(parsed);
+  if (!options.headless) {
+    std::cerr << "hervo: the window front end is not built yet; run with --headless\n";
+    return 2;
+  }
+  return host::run_headless(options, host::default_program(), std::cout, std::cerr);
+}

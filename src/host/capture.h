@@ -1,0 +1,24 @@
+#pragma once
+// What the runner writes to host files: the screenshot (PNG), the dots (raw colour
+// numbers) and the machine's state (JSON).
+
+#include <stdexcept>
+#include <string>
+
+#include "host/key_script.h"
+#include "machine/machine.h"
+
+namespace host {
+
+// A file that could not be written; the message names it.
+struct CaptureError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void write_screenshot(machine::Machine& machine, const std::string& path);
+void write_vram(machine::Machine& machine, const std::string& path);
+void write_dump(machine::Machine& machine, const std::string& path);
+
+void write_capture(machine::Machine& machine, const Capture& capture);
+
+}  // namespace host

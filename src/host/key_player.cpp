@@ -1,0 +1,72 @@
+#include "host/key_player.h"
+
+#include "host/capture.h"
+#include "machine/pc98/keyboard.h"
+
+namespace host {
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+
+}  // namespace
+
+KeyScriptPlayer::KeyScriptPlayer(machine::Machine& machine, const std::vector<KeyToken>& tokens, ScriptTiming timing)
+    : machine_(machine), timing_(timing) {
+  machine::Nanoseconds at_ns = machine_.clock().now_ns();
+  for (const KeyToken& token : tokens) at_ns = schedule(token, at_ns + timing_.key_gap_ns);
+  machine_.clock().schedule_at(at_ns + timing_.tail_ns, [this] { machine_.request_stop(); });
+}
+
+machine::Nanoseconds KeyScriptPlayer::schedule(const KeyToken& token, machine::Nanoseconds at_ns) {
+  machine::Clock& clock = machine_.clock();
+  machine::pc98::Keyboard& keyboard = machine_.keyboard();
+  return std::visit(
+      Overloaded{
+          // Released half a gap later, before the next token comes.
+          [&](const KeyPress& press) {
+            clock.schedule_at(at_ns, [&keyboard, press] {
+              for (uint8_t modifier : press.modifiers) keyboard.key_down(modifier);
+              keyboard.key_down(press.scan);
+            });
+            clock.schedule_at(at_ns + timing_.key_gap_ns / 2, [&keyboard, press] {
+              keyboard.key_up(press.scan);
+              for (auto it = press.modifiers.rbegin(); it != press.modifiers.rend(); ++it) keyboard.key_up(*it);
+            });
+            return at_ns;
+          },
+          [&](const KeyHold& hold) {
+            machine::Nanoseconds until_ns = at_ns + hold.ms * machine::NS_PER_MS;
+            clock.schedule_at(at_ns, [&keyboard, scan = hold.scan] { keyboard.key_down(scan); });
+            clock.schedule_at(until_ns, [&keyboard, scan = hold.scan] { keyboard.key_up(scan); });
+            return until_ns;
+          },
+          [&](const LockToggle& toggle) {
+            clock.schedule_at(at_ns, [&keyboard, lock = toggle.lock] {
+              if (lock == LockToggle::CAPS) {
+                keyboard.toggle_caps();
+              } else {
+                keyboard.toggle_kana();
+              }
+            });
+            return at_ns;
+          },
+          [&](const Wait& wait) { return at_ns + wait.ms * machine::NS_PER_MS; },
+          [&](const Capture& capture) {
+            clock.schedule_at(at_ns, [this, capture] {
+              try {
+                write_capture(machine_, capture);
+              } catch (const CaptureError& error) {
+                failure_ = error.what();
+                machine_.request_stop();
+              }
+            });
+            return at_ns;
+          },
+      },
+      token);
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+#pragma once
+// Plays a key script on the machine's virtual clock. Each token comes one key gap after
+// the previous one has finished (a press at once, a hold or a wait after its time);
+// the run is stopped a tail after the last. Everything is scheduled up front: when the
+// program ends first, the machine stops running and the rest never happens.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/key_script.h"
+#include "machine/machine.h"
+
+namespace host {
+
+struct ScriptTiming {
+  machine::Nanoseconds key_gap_ns = 50 * machine::NS_PER_MS;
+  machine::Nanoseconds tail_ns = 500 * machine::NS_PER_MS;
+};
+
+class KeyScriptPlayer {
+ public:
+  KeyScriptPlayer(machine::Machine& machine, const std::vector<KeyToken>& tokens, ScriptTiming timing);
+  KeyScriptPlayer(const KeyScriptPlayer&) = delete;
+  KeyScriptPlayer& operator=(const KeyScriptPlayer&) = delete;
+
+  // A capture of the script that could not be written; the run was stopped there.
+  const std::optional<std::string>& failure() const { return failure_; }
+
+ private:
+  // Schedules one token at `at_ns`; returns when it has finished.
+  machine::Nanoseconds schedule(const KeyToken& token, machine::Nanoseconds at_ns);
+
+  machine::Machine& machine_;
+  ScriptTiming timing_;
+  std::optional<std::string> failure_;
+};
+
+}  // namespace host

@@ -1,0 +1,103 @@
+#include "host/key_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+#include "host/key_names.h"
+
+namespace host {
+namespace {
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  std::ranges::transform(out, out.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return out;
+}
+
+[[noreturn]] void unusable(std::string_view token, std::string_view why) {
+  throw KeyScriptError("key script: " + std::string(why) + ": '" + std::string(token) + "'");
+}
+
+uint32_t parse_ms(std::string_view token, std::string_view digits) {
+  uint32_t ms = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) {
+    unusable(token, "expected a time in ms");
+  }
+  return ms;
+}
+
+std::optional<uint8_t> modifier_scan(std::string_view name) {
+  if (name == "SHIFT") return SCAN_SHIFT;
+  if (name == "CTRL") return SCAN_CTRL;
+  if (name == "GRPH") return SCAN_GRPH;
+  return std::nullopt;
+}
+
+KeyToken parse_press(std::string_view token) {
+  std::string name = upper(token);
+  KeyPress press;
+  size_t plus;
+  while ((plus = name.find('+')) != std::string::npos) {
+    std::optional<uint8_t> modifier = modifier_scan(std::string_view(name).substr(0, plus));
+    if (!modifier) unusable(token, "unknown modifier");
+    press.modifiers.push_back(*modifier);
+    name.erase(0, plus + 1);
+  }
+  std::optional<uint8_t> scan = key_scan_code(name);
+  if (!scan) unusable(token, "unknown token");
+  press.scan = *scan;
+  return press;
+}
+
+KeyToken parse_hold(std::string_view token, std::string_view rest) {
+  size_t colon = rest.find(':');
+  if (colon == std::string_view::npos) unusable(token, "expected hold:KEY:MS");
+  std::string name = upper(rest.substr(0, colon));
+  std::optional<uint8_t> scan = key_scan_code(name);
+  if (!scan) scan = modifier_scan(name);
+  if (!scan) unusable(token, "unknown key");
+  return KeyHold{*scan, parse_ms(token, rest.substr(colon + 1))};
+}
+
+KeyToken parse_capture(std::string_view token, Capture::Kind kind, std::string_view path) {
+  if (path.empty()) unusable(token, "expected a file name");
+  return Capture{kind, std::string(path)};
+}
+
+KeyToken parse_token(std::string_view token) {
+  size_t colon = token.find(':');
+  if (colon == std::string_view::npos) {
+    std::string word = upper(token);
+    if (word == "CAPS") return LockToggle{LockToggle::CAPS};
+    if (word == "KANA") return LockToggle{LockToggle::KANA};
+    return parse_press(token);
+  }
+  std::string word = upper(token.substr(0, colon));
+  std::string_view rest = token.substr(colon + 1);
+  if (word == "HOLD") return parse_hold(token, rest);
+  if (word == "WAIT") return Wait{parse_ms(token, rest)};
+  if (word == "SHOT") return parse_capture(token, Capture::SCREENSHOT, rest);
+  if (word == "VRAM") return parse_capture(token, Capture::VRAM, rest);
+  if (word == "DUMP") return parse_capture(token, Capture::DUMP, rest);
+  unusable(token, "unknown token");
+}
+
+}  // namespace
+
+std::vector<KeyToken> parse_key_script(std::string_view script) {
+  std::vector<KeyToken> tokens;
+  size_t at = 0;
+  for (;;) {
+    while (at < script.size() && std::isspace(static_cast<unsigned char>(script[at]))) ++at;
+    if (at == script.size()) return tokens;
+    size_t end = at;
+    while (end < script.size() && !std::isspace(static_cast<unsigned char>(script[end]))) ++end;
+    tokens.push_back(parse_token(script.substr(at, end - at)));
+    at = end;
+  }
+}
+
+}  // namespace host

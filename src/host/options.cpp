@@ -1,0 +1,151 @@
+#include "host/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+
+#include <CLI/CLI.hpp>
+
+namespace host {
+namespace {
+
+// A value the options accept by their syntax but that means nothing; the message
+// names the option.
+struct BadValue : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string upper(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return text;
+}
+
+// "X=VALUE" with X a drive letter; the letter is returned in upper case.
+std::pair<char, std::string> drive_and_value(const std::string& option, const std::string& text) {
+  if (text.size() < 2 || !std::isalpha(static_cast<unsigned char>(text[0])) || text[1] != '=') {
+    throw BadValue(option + ": expected X=DIR with a drive letter X, got '" + text + "'");
+  }
+  return {char(std::toupper(static_cast<unsigned char>(text[0]))), text.substr(2)};
+}
+
+std::map<char, std::string> parse_drives(const std::vector<std::string>& values) {
+  std::map<char, std::string> drives;
+  for (const std::string& value : values) {
+    auto [letter, folder] = drive_and_value("--drive", value);
+    if (!drives.emplace(letter, folder).second) {
+      throw BadValue(std::string("--drive: drive ") + letter + ": is given twice");
+    }
+  }
+  return drives;
+}
+
+std::pair<std::string, std::string> split_at_equals(const std::string& option, const std::string& text,
+                                                    size_t at, const char* form) {
+  if (at == std::string::npos || at == 0) {
+    throw BadValue(option + ": expected " + form + ", got '" + text + "'");
+  }
+  return {text.substr(0, at), text.substr(at + 1)};
+}
+
+std::vector<std::pair<std::string, std::string>> parse_env(const std::vector<std::string>& values) {
+  std::vector<std::pair<std::string, std::string>> env;
+  for (const std::string& value : values) env.push_back(split_at_equals("--env", value, value.find('='), "NAME=VALUE"));
+  return env;
+}
+
+// "X:\PATH=LETTERS": the path may hold no "=", so the last one separates the letters.
+std::vector<std::pair<std::string, std::string>> parse_attribs(const std::vector<std::string>& values) {
+  std::vector<std::pair<std::string, std::string>> attribs;
+  for (const std::string& value : values) {
+    auto [path, letters] = split_at_equals("--attrib", value, value.rfind('='), "X:\\PATH=LETTERS");
+    letters = upper(letters);
+    if (letters.find_first_not_of("RHSA") != std::string::npos) {
+      throw BadValue("--attrib: attribute letters are R, H, S and A, got '" + letters + "'");
+    }
+    if (path.size() < 2 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':') {
+      throw BadValue("--attrib: expected a DOS path X:\\PATH, got '" + path + "'");
+    }
+    attribs.emplace_back(path, letters);
+  }
+  return attribs;
+}
+
+// "none", or the version as the driver reports it (major × 100 + minor).
+std::optional<unsigned> parse_version(const std::string& option, const std::string& text) {
+  if (upper(text) == "NONE") return std::nullopt;
+  constexpr unsigned LARGEST = 255 * 100 + 99;
+  unsigned version = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), version);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || version > LARGEST) {
+    throw BadValue(option + ": expected a version number (such as 206) or none, got '" + text + "'");
+  }
+  return version;
+}
+
+}  // namespace
+
+std::string command_tail(const std::vector<std::string>& program_args) {
+  std::string tail;
+  for (const std::string& arg : program_args) tail += " " + arg;
+  return tail;
+}
+
+ParseResult parse_options(const std::vector<std::string>& args) {
+  HostOptions options;
+  machine::MachineConfig& config = options.machine;
+
+  // Everything after the first "--" is the program's own command line.
+  auto separator = std::ranges::find(args, std::string("--"));
+  if (separator != args.end()) options.program_args.assign(separator + 1, args.end());
+  std::vector<std::string> own(args.begin(), separator);
+
+  CLI::App app("HERVO: the MDX music selector on an emulated PC-9801", "hervo");
+  std::vector<std::string> drives, env, attribs;
+  std::string mxdrv, zindo;
+  app.add_flag("--headless", options.headless, "Run without a window, driven by a key script");
+  app.add_option("--drive", drives, "Map drive X: to host folder DIR (X= alone: a drive with no disk)")
+      ->type_name("X=DIR")
+      ->allow_extra_args(false);
+  app.add_option("--start", config.start, "Current drive and directory at start")->type_name("X:\\PATH");
+  app.add_option("--env", env, "DOS environment variable")->type_name("NAME=VALUE")->allow_extra_args(false);
+  app.add_option("--attrib", attribs, "DOS attributes (letters of R H S A) of a file or folder")
+      ->type_name("X:\\PATH=LETTERS")
+      ->allow_extra_args(false);
+  app.add_option("--mem-kib", config.mem_kib, "Conventional memory free for the program's blocks")
+      ->check(CLI::Range(0u, 640u));
+  auto* keys = app.add_option("--keys", options.keys, "The key script")->type_name("TOKENS");
+  app.add_option("--keys-file", options.keys_file, "Read the key script from file F")->type_name("F")->excludes(keys);
+  app.add_option("--key-gap-ms", options.key_gap_ms, "Virtual time between two tokens");
+  app.add_option("--tail-ms", options.tail_ms, "Virtual time to run after the last token");
+  app.add_option("--screenshot", options.screenshot_path, "640x400 PNG of the screen at the end")->type_name("F.png");
+  app.add_option("--vram", options.vram_path, "Colour number of each dot, 256,000 bytes, at the end")->type_name("F");
+  app.add_option("--dump", options.dump_path, "The machine's state as JSON at the end")->type_name("F.json");
+  auto* mxdrv_option = app.add_option("--mxdrv", mxdrv, "MXDRV version to load, or none")->type_name("VERSION|none");
+  app.add_option("--mxdrv-buffer", config.mxdrv_buffer_bytes, "MXDRV's song buffer")->type_name("BYTES");
+  app.add_option("--mxdrv-preload", config.mxdrv_preload, "A song playing since power-on")->type_name("FILE");
+  auto* zindo_option = app.add_option("--zindo", zindo, "ZINDO version to load, or none")->type_name("VERSION|none");
+  app.add_option("--zindo-capacity", config.zindo_capacity_bytes, "ZINDO's sample memory")->type_name("BYTES");
+  app.add_option("--zindo-held", config.zindo_held, "The bank ZINDO holds from an earlier run")->type_name("NAME");
+
+  try {
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(own.rbegin(), own.rend());
+    app.parse(reversed);
+    config.drives = parse_drives(drives);
+    config.env = parse_env(env);
+    config.attribs = parse_attribs(attribs);
+    if (mxdrv_option->count()) config.mxdrv_version = parse_version("--mxdrv", mxdrv);
+    if (zindo_option->count()) config.zindo_version = parse_version("--zindo", zindo);
+  } catch (const CLI::CallForHelp&) {
+    return EarlyExit{0, app.help()};
+  } catch (const CLI::ParseError& error) {
+    return EarlyExit{2, std::string("hervo: ") + error.what()};
+  } catch (const BadValue& error) {
+    return EarlyExit{2, std::string("hervo: ") + error.what()};
+  }
+  return options;
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+#pragma once
+// The command line of hervo, shared by the headless runner and the window front end:
+// what the machine is made of (MachineConfig) and what the run should do and record.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "machine/config.h"
+
+namespace host {
+
+struct HostOptions {
+  bool headless = false;
+  machine::MachineConfig machine;
+  // The program's own command line: the arguments after "--".
+  std::vector<std::string> program_args;
+
+  std::string keys;       // --keys
+  std::string keys_file;  // --keys-file
+  uint32_t key_gap_ms = 50;
+  uint32_t tail_ms = 500;
+
+  std::string screenshot_path;
+  std::string vram_path;
+  std::string dump_path;
+};
+
+// The outcome of reading the command line: options to run with, or an exit right away
+// with a message (help text to stdout with status 0, or one error line to stderr with
+// status 2).
+struct EarlyExit {
+  int status;
+  std::string message;
+};
+
+using ParseResult = std::variant<HostOptions, EarlyExit>;
+
+ParseResult parse_options(const std::vector<std::string>& args);
+
+// The DOS command tail for the program: its arguments after one space each, as
+// COMMAND.COM passes them ("" when there are none).
+std::string command_tail(const std::vector<std::string>& program_args);
+
+}  // namespace host

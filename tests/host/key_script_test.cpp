@@ -1,0 +1,78 @@
+// Reading the key script: every kind of token, and the line an unusable one gets.
+#include <gtest/gtest.h>
+
+#include "host/key_script.h"
+
+namespace host {
+namespace {
+
+struct ScriptCase {
+  std::string script;
+  std::vector<KeyToken> tokens;
+};
+
+class GoodScript : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(GoodScript, ReadsAs) { EXPECT_EQ(parse_key_script(GetParam().script), GetParam().tokens); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoodScript,
+    testing::Values(
+        ScriptCase{"", {}},
+        ScriptCase{" \t\n ", {}},
+        ScriptCase{"ESC esc Return", {KeyPress{{}, 0x00}, KeyPress{{}, 0x00}, KeyPress{{}, 0x1C}}},
+        ScriptCase{"1 0 q p a l z m", {KeyPress{{}, 0x01}, KeyPress{{}, 0x0A}, KeyPress{{}, 0x10}, KeyPress{{}, 0x19},
+                                       KeyPress{{}, 0x1D}, KeyPress{{}, 0x25}, KeyPress{{}, 0x29}, KeyPress{{}, 0x2F}}},
+        ScriptCase{"YEN BS TAB SPACE ROLLUP ROLLDOWN INS DEL",
+                   {KeyPress{{}, 0x0D}, KeyPress{{}, 0x0E}, KeyPress{{}, 0x0F}, KeyPress{{}, 0x34}, KeyPress{{}, 0x36},
+                    KeyPress{{}, 0x37}, KeyPress{{}, 0x38}, KeyPress{{}, 0x39}}},
+        ScriptCase{"UP LEFT RIGHT DOWN HOME HELP STOP COPY",
+                   {KeyPress{{}, 0x3A}, KeyPress{{}, 0x3B}, KeyPress{{}, 0x3C}, KeyPress{{}, 0x3D}, KeyPress{{}, 0x3E},
+                    KeyPress{{}, 0x3F}, KeyPress{{}, 0x60}, KeyPress{{}, 0x61}}},
+        ScriptCase{"KP0 KP1 KP5 KP9 F1 f10",
+                   {KeyPress{{}, 0x4E}, KeyPress{{}, 0x4A}, KeyPress{{}, 0x47}, KeyPress{{}, 0x44}, KeyPress{{}, 0x62},
+                    KeyPress{{}, 0x6B}}},
+        ScriptCase{"SHIFT+F1 ctrl+a GRPH+KP5 shift+ctrl+UP",
+                   {KeyPress{{0x70}, 0x62}, KeyPress{{0x74}, 0x1D}, KeyPress{{0x73}, 0x47},
+                    KeyPress{{0x70, 0x74}, 0x3A}}},
+        ScriptCase{"hold:GRPH:500 HOLD:f4:0 hold:shift:20 hold:RETURN:1",
+                   {KeyHold{0x73, 500}, KeyHold{0x65, 0}, KeyHold{0x70, 20}, KeyHold{0x1C, 1}}},
+        ScriptCase{"caps KANA wait:0 WAIT:1500",
+                   {LockToggle{LockToggle::CAPS}, LockToggle{LockToggle::KANA}, Wait{0}, Wait{1500}}},
+        // File names keep their case and may hold colons.
+        ScriptCase{"shot:Out/A.png VRAM:v.raw dump:C:/d.json",
+                   {Capture{Capture::SCREENSHOT, "Out/A.png"}, Capture{Capture::VRAM, "v.raw"},
+                    Capture{Capture::DUMP, "C:/d.json"}}}));
+
+struct BadScriptCase {
+  std::string script;
+  std::string named;
+};
+
+class BadScript : public testing::TestWithParam<BadScriptCase> {};
+
+TEST_P(BadScript, IsRefusedNamingTheToken) {
+  try {
+    parse_key_script(GetParam().script);
+    ADD_FAILURE() << "accepted: " << GetParam().script;
+  } catch (const KeyScriptError& error) {
+    std::string message = error.what();
+    EXPECT_NE(message.find("'" + GetParam().named + "'"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadScript,
+                         testing::Values(BadScriptCase{"A FOO B", "FOO"}, BadScriptCase{"SHIFT", "SHIFT"},
+                                         BadScriptCase{"F11", "F11"}, BadScriptCase{"KP", "KP"},
+                                         BadScriptCase{"ALT+A", "ALT+A"}, BadScriptCase{"SHIFT+", "SHIFT+"},
+                                         BadScriptCase{"SHIFT+SHIFT", "SHIFT+SHIFT"},
+                                         BadScriptCase{"hold:GRPH", "hold:GRPH"},
+                                         BadScriptCase{"hold:CAPS:10", "hold:CAPS:10"},
+                                         BadScriptCase{"hold:A:-1", "hold:A:-1"},
+                                         BadScriptCase{"wait:", "wait:"}, BadScriptCase{"wait:1s", "wait:1s"},
+                                         BadScriptCase{"wait:99999999999", "wait:99999999999"},
+                                         BadScriptCase{"shot:", "shot:"}, BadScriptCase{"press:A", "press:A"}));
+
+}  // namespace
+}  // namespace host

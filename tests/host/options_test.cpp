@@ -1,0 +1,137 @@
+// The command line: what each option puts into the machine's configuration and the
+// run, and the one line an unusable option gets.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "host/options.h"
+
+namespace host {
+namespace {
+
+HostOptions parsed(const std::vector<std::string>& args) {
+  ParseResult result = parse_options(args);
+  if (const auto* early = std::get_if<EarlyExit>(&result)) ADD_FAILURE() << early->message;
+  return std::holds_alternative<HostOptions>(result) ? std::get<HostOptions>(result) : HostOptions{};
+}
+
+TEST(Options, DefaultsMatchTheRunnersInterface) {
+  HostOptions o = parsed({"--headless"});
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.key_gap_ms, 50u);
+  EXPECT_EQ(o.tail_ms, 500u);
+  EXPECT_EQ(o.machine.mem_kib, 512u);
+  EXPECT_EQ(o.machine.mxdrv_version, 206u);
+  EXPECT_EQ(o.machine.zindo_version, 100u);
+  EXPECT_TRUE(o.machine.drives.empty());
+  EXPECT_TRUE(o.program_args.empty());
+  EXPECT_FALSE(parsed({}).headless);
+}
+
+struct GoodCase {
+  std::vector<std::string> args;
+  std::function<void(const HostOptions&)> check;
+};
+
+class GoodOptions : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodOptions, LandInTheConfiguration) { GetParam().check(parsed(GetParam().args)); }
+
+using Drives = std::map<char, std::string>;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoodOptions,
+    testing::Values(
+        GoodCase{{"--drive", "A=/songs", "--drive", "b=", "--drive=C=/x=y"},
+                 [](const HostOptions& o) { EXPECT_EQ(o.machine.drives, (Drives{{'A', "/songs"}, {'B', ""}, {'C', "/x=y"}})); }},
+        GoodCase{{"--start", "B:\\MDX\\OLD"}, [](const HostOptions& o) { EXPECT_EQ(o.machine.start, "B:\\MDX\\OLD"); }},
+        GoodCase{{"--env", "MXP=A:\\PDX;B:\\", "--env", "EMPTY="},
+                 [](const HostOptions& o) { EXPECT_EQ(o.machine.env, (Pairs{{"MXP", "A:\\PDX;B:\\"}, {"EMPTY", ""}})); }},
+        GoodCase{{"--attrib", "A:\\SECRET.MDX=hs", "--attrib", "A:\\DIR=R"},
+                 [](const HostOptions& o) { EXPECT_EQ(o.machine.attribs, (Pairs{{"A:\\SECRET.MDX", "HS"}, {"A:\\DIR", "R"}})); }},
+        GoodCase{{"--mem-kib", "64"}, [](const HostOptions& o) { EXPECT_EQ(o.machine.mem_kib, 64u); }},
+        GoodCase{{"--keys", "A wait:10 ESC", "--key-gap-ms", "20", "--tail-ms", "0"},
+                 [](const HostOptions& o) {
+                   EXPECT_EQ(o.keys, "A wait:10 ESC");
+                   EXPECT_EQ(o.key_gap_ms, 20u);
+                   EXPECT_EQ(o.tail_ms, 0u);
+                 }},
+        GoodCase{{"--keys-file", "script.txt"}, [](const HostOptions& o) { EXPECT_EQ(o.keys_file, "script.txt"); }},
+        GoodCase{{"--screenshot", "s.png", "--vram", "v.raw", "--dump", "d.json"},
+                 [](const HostOptions& o) {
+                   EXPECT_EQ(o.screenshot_path, "s.png");
+                   EXPECT_EQ(o.vram_path, "v.raw");
+                   EXPECT_EQ(o.dump_path, "d.json");
+                 }},
+        GoodCase{{"--mxdrv", "none", "--zindo", "NONE"},
+                 [](const HostOptions& o) {
+                   EXPECT_FALSE(o.machine.mxdrv_version);
+                   EXPECT_FALSE(o.machine.zindo_version);
+                 }},
+        GoodCase{{"--mxdrv", "215", "--mxdrv-buffer", "32768", "--mxdrv-preload", "/tmp/a.mdx"},
+                 [](const HostOptions& o) {
+                   EXPECT_EQ(o.machine.mxdrv_version, 215u);
+                   EXPECT_EQ(o.machine.mxdrv_buffer_bytes, 32768u);
+                   EXPECT_EQ(o.machine.mxdrv_preload, "/tmp/a.mdx");
+                 }},
+        GoodCase{{"--zindo", "101", "--zindo-capacity", "1024", "--zindo-held", "BANK.PDX"},
+                 [](const HostOptions& o) {
+                   EXPECT_EQ(o.machine.zindo_version, 101u);
+                   EXPECT_EQ(o.machine.zindo_capacity_bytes, 1024u);
+                   EXPECT_EQ(o.machine.zindo_held, "BANK.PDX");
+                 }},
+        // After "--" everything is the program's, even what looks like an option.
+        GoodCase{{"--headless", "--", "L3", "--drive", "N"},
+                 [](const HostOptions& o) {
+                   EXPECT_EQ(o.program_args, (std::vector<std::string>{"L3", "--drive", "N"}));
+                   EXPECT_TRUE(o.machine.drives.empty());
+                   EXPECT_EQ(command_tail(o.program_args), " L3 --drive N");
+                 }}));
+
+struct BadCase {
+  std::vector<std::string> args;
+  std::string named;  // what the one line must name
+};
+
+class BadOptions : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOptions, GiveOneLineNamingTheOptionAndStatus2) {
+  ParseResult result = parse_options(GetParam().args);
+  ASSERT_TRUE(std::holds_alternative<EarlyExit>(result));
+  const EarlyExit& early = std::get<EarlyExit>(result);
+  EXPECT_EQ(early.status, 2);
+  EXPECT_NE(early.message.find(GetParam().named), std::string::npos) << early.message;
+  EXPECT_EQ(early.message.find('\n'), std::string::npos) << early.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
+                         testing::Values(BadCase{{"--drive", "AB=/x"}, "--drive"},
+                                         BadCase{{"--drive", "/x"}, "--drive"},
+                                         BadCase{{"--drive", "1=/x"}, "--drive"},
+                                         BadCase{{"--drive", "A=/x", "--drive", "a=/y"}, "--drive"},
+                                         BadCase{{"--env", "NOVALUE"}, "--env"},
+                                         BadCase{{"--env", "=x"}, "--env"},
+                                         BadCase{{"--attrib", "A:\\X.MDX=RQ"}, "--attrib"},
+                                         BadCase{{"--attrib", "X.MDX=R"}, "--attrib"},
+                                         BadCase{{"--mem-kib", "lots"}, "--mem-kib"},
+                                         BadCase{{"--mem-kib", "641"}, "--mem-kib"},
+                                         BadCase{{"--key-gap-ms", "-5"}, "--key-gap-ms"},
+                                         BadCase{{"--tail-ms"}, "--tail-ms"},
+                                         BadCase{{"--keys", "A", "--keys-file", "f"}, "--keys"},
+                                         BadCase{{"--mxdrv", "2.06"}, "--mxdrv"},
+                                         BadCase{{"--zindo", "big"}, "--zindo"},
+                                         BadCase{{"--zindo", "99999"}, "--zindo"},
+                                         BadCase{{"--mem-kib", "1", "--mem-kib", "2"}, "--mem-kib"},
+                                         BadCase{{"--bogus"}, "--bogus"},
+                                         BadCase{{"L3"}, "L3"}));
+
+TEST(Options, HelpGoesOutWithStatus0) {
+  ParseResult result = parse_options({"--help"});
+  ASSERT_TRUE(std::holds_alternative<EarlyExit>(result));
+  EXPECT_EQ(std::get<EarlyExit>(result).status, 0);
+  EXPECT_NE(std::get<EarlyExit>(result).message.find("--key-gap-ms"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace host
