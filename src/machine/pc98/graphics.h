@@ -1,9 +1,38 @@
 #pragma once
-// Graphic VRAM: four 32 KiB planes, the GRCG in front of them, the analog palette and
-// the display mode flip-flop.
+// Graphic VRAM: four 32 KiB planes, the GRCG in front of them, the palettes and the
+// display mode flip-flop.
+//
+// Memory (80 bytes a row, bit 7 the leftmost dot; colour = I*8 + G*4 + R*2 + B)
+//   A8000-AFFFF  plane 0, blue          B8000-BFFFF  plane 2, green
+//   B0000-B7FFF  plane 1, red           E0000-E7FFF  plane 3, intensity
+// The intensity plane exists only in 16-colour analog mode: in 8-colour mode its window
+// reads FFh (an empty bus) and ignores writes, and the GRCG leaves it alone.
+//
+// Ports (all 8-bit)
+//   6Ah  w   mode flip-flop 2: 00h 8-colour, 01h 16-colour analog (other flip-flops ignored)
+//   7Ch  w   GRCG mode  7 ------- on
+//                       - 6 ------ 0 = TDW (tile write) / TCR (tile compare read), 1 = RMW
+//                       ---- 3210  1 = leave plane I G R B alone
+//            a write also restarts the tile sequence at blue
+//   7Eh  w   GRCG tile: blue, red, green, intensity in turn, wrapping
+//   A8h  rw  16-colour: palette index 0-15          8-colour: digital entries 3 (7-4), 7 (3-0)
+//   AAh  rw  16-colour: green level of the entry    8-colour: digital entries 1, 5
+//   ACh  rw  16-colour: red level                   8-colour: digital entries 2, 6
+//   AEh  rw  16-colour: blue level                  8-colour: digital entries 0, 4
+//            (a digital entry is 3 bits G R B; an analog level is 4 bits)
+//
+// With the GRCG on, a write through any present plane's window at offset X stores into
+// every enabled plane at X: TDW stores the plane's tile, RMW stores
+// (old AND NOT data) OR (tile AND data). A read in TDW/TCR mode gives the tile compare
+// (1 where every enabled plane equals its tile bit); in RMW mode the plain byte.
+//
+// Not emulated: the second page (ports A4h/A6h) and the 200-line display areas. The
+// area that INT 18h 42h selects is kept for the dump; the picture is always the
+// 640 x 400 page.
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -14,26 +43,72 @@ namespace machine::pc98 {
 
 class Graphics : public MemoryWindow {
  public:
+  static constexpr int WIDTH = 640;
+  static constexpr int HEIGHT = 400;
+  static constexpr int ROW_BYTES = WIDTH / 8;
+  static constexpr size_t PLANE_BYTES = 0x8000;
+  static constexpr int PLANES = 4;
+  static constexpr int PLANE_INTENSITY = 3;
+
   Graphics(Memory& memory, IoBus& io);
 
   uint8_t read8(uint32_t linear) override;
   void write8(uint32_t linear, uint8_t value) override;
 
-  // Colour number 0-15 of the dot at (x, y), 640 x 400.
+  // Colour number 0-15 of the dot at (x, y), 640 x 400 (0 outside). In 8-colour mode
+  // the intensity plane is not shown: 0-7.
   uint8_t colour(int x, int y) const;
-  // Palette entry as 4-bit levels {red, green, blue}.
+  // The colour number of every dot, row by row (for screenshots and VRAM dumps).
+  void frame_colours(std::span<uint8_t, size_t(WIDTH) * HEIGHT> out) const;
+  // Analog palette entry as 4-bit levels {red, green, blue}.
   std::array<uint8_t, 3> palette(int index) const;
+  // The 4-bit levels {red, green, blue} the display shows for a colour number: the
+  // analog palette in 16-colour mode, the digital palette (full or no level) in 8-colour.
+  std::array<uint8_t, 3> display_levels(uint8_t colour) const;
+
+  const std::array<uint8_t, PLANE_BYTES>& plane(int index) const { return planes_[size_t(index)]; }
+  uint8_t tile(int plane) const { return tiles_[size_t(plane)]; }
 
   bool shown() const { return shown_; }
-  void set_shown(bool on) { shown_ = on; }       // INT 18h 40h / 41h
-  void set_display_area(uint8_t ch);             // INT 18h 42h
-  bool analog() const;                            // port 6Ah flip-flop = 16-colour analog
-  uint8_t grcg_mode() const;
+  void set_shown(bool on) { shown_ = on; }         // INT 18h 40h / 41h
+  void set_display_area(uint8_t ch) { display_area_ = ch; }  // INT 18h 42h
+  bool analog() const { return analog_; }           // port 6Ah flip-flop = 16-colour analog
+  uint8_t grcg_mode() const { return grcg_mode_; }
 
   nlohmann::json state_json() const;
 
  private:
+  static constexpr uint8_t GRCG_ON = 0x80;
+  static constexpr uint8_t GRCG_RMW = 0x40;
+
+  bool grcg_on() const { return grcg_mode_ & GRCG_ON; }
+  bool grcg_rmw() const { return grcg_mode_ & GRCG_RMW; }
+  int planes_present() const { return analog_ ? PLANES : PLANES - 1; }
+  bool plane_enabled(int plane) const { return !(grcg_mode_ & (1 << plane)); }
+
+  void grcg_store(uint16_t offset, uint8_t data);
+  uint8_t tile_compare(uint16_t offset) const;
+
+  void write_mode(uint8_t value);
+  void write_grcg_mode(uint8_t value);
+  void write_tile(uint8_t value);
+  // The four palette ports, by their order A8h, AAh, ACh, AEh.
+  uint8_t read_palette_port(int port);
+  void write_palette_port(int port, uint8_t value);
+
+  std::array<std::array<uint8_t, PLANE_BYTES>, PLANES> planes_{};
+  uint8_t grcg_mode_ = 0;
+  std::array<uint8_t, PLANES> tiles_{};
+  int next_tile_ = 0;
+
+  bool analog_ = false;
   bool shown_ = false;
+  uint8_t display_area_ = 0;
+  // Analog entries {red, green, blue}; power-on: the sixteen standard colours.
+  std::array<std::array<uint8_t, 3>, 16> analog_palette_;
+  uint8_t palette_index_ = 0;
+  // The digital palette ports A8h, AAh, ACh, AEh; power-on: entry n shows colour n.
+  std::array<uint8_t, 4> digital_palette_ = {0x37, 0x15, 0x26, 0x04};
 };
 
 }  // namespace machine::pc98
