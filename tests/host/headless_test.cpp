@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/headless.h"
+#include "host/test_program.h"
 #include "host_fixture.h"
 #include "machine/machine.h"
 #include "runtime/cpu.h"
@@ -117,6 +118,46 @@ TEST_F(Headless, AFileThatCannotBeWrittenIsNamedWithStatus2) {
   options.tail_ms = 100000;
   EXPECT_EQ(run(poll_forever), 2);
   EXPECT_NE(errors.str().find("no/such/d.json"), std::string::npos) << errors.str();
+}
+
+// The machine's test program, seen through the runner's files.
+class TestProgram : public Headless {
+ protected:
+  TestProgram() {
+    options.vram_path = path("v.raw");
+    options.screenshot_path = path("s.png");
+    options.dump_path = path("d.json");
+  }
+  uint8_t dot(const std::string& vram, int x, int y) { return uint8_t(vram[size_t(y) * 640 + size_t(x)]); }
+};
+
+TEST_F(TestProgram, DrawsItsFrameAndBarsThroughTheGrcg) {
+  EXPECT_EQ(run(test_program), 3);
+  std::string vram = read("v.raw");
+  ASSERT_EQ(vram.size(), 256000u);
+  EXPECT_EQ(dot(vram, 320, 10), 1);  // the background
+  for (int bar = 0; bar < 8; ++bar) {
+    EXPECT_EQ(dot(vram, bar * 80 + 40, 200), 8 + bar) << bar;
+    EXPECT_EQ(dot(vram, bar * 80 + 40, 330), bar) << bar;
+  }
+  // The frame's sides changed one dot of their bytes only.
+  EXPECT_EQ(dot(vram, 0, 200), 15);
+  EXPECT_EQ(dot(vram, 1, 200), 8);
+  EXPECT_EQ(dot(vram, 639, 200), 15);
+  EXPECT_EQ(dot(vram, 0, 100), 15);
+  EXPECT_EQ(dot(vram, 1, 100), 1);
+  EXPECT_EQ(dot(vram, 320, 88), 15);
+  EXPECT_EQ(dot(vram, 320, 375), 15);
+  EXPECT_EQ(dot(vram, 320, 376), 1);
+
+  nlohmann::json graphics = read_json("d.json")["graphics"];
+  EXPECT_EQ(graphics["analog"], true);
+  EXPECT_EQ(graphics["grcg_mode"], 0);
+  EXPECT_EQ(graphics["palette"][0], nlohmann::json::array({0, 0, 0}));
+  EXPECT_EQ(graphics["palette"][6], nlohmann::json::array({10, 10, 0}));
+  EXPECT_EQ(graphics["palette"][8], nlohmann::json::array({5, 5, 5}));
+  EXPECT_EQ(graphics["palette"][9], nlohmann::json::array({5, 5, 15}));
+  EXPECT_EQ(graphics["palette"][15], nlohmann::json::array({15, 15, 15}));
 }
 
 }  // namespace
