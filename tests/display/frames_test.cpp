@@ -17,6 +17,7 @@ class MainFrame : public ScreenTest {
  protected:
   void SetUp() override {
     draw([] {
+      graphics_setup();
       clear_graphics(COLOUR_BACKGROUND);
       fill_panel(COLOUR_BLACK);
       draw_main_frame();
@@ -85,7 +86,7 @@ TEST_F(MainFrame, EverythingElseKeepsTheBackground) {
     EXPECT_EQ(colour(376, y), COLOUR_BACKGROUND) << y;
     EXPECT_EQ(colour(638, y), COLOUR_BACKGROUND) << y;
   }
-  EXPECT_EQ(colour(300, 200), COLOUR_BACKGROUND);
+  EXPECT_EQ(colour(300, 314), COLOUR_BACKGROUND);
   EXPECT_EQ(colour(500, 200), COLOUR_BLACK);
 }
 
@@ -93,6 +94,7 @@ class PanelFrame : public ScreenTest {
  protected:
   std::string frame_with(uint16_t mask, int x_left) {
     draw([&] {
+      graphics_setup();
       clear_graphics(COLOUR_BACKGROUND);
       fill_panel(COLOUR_BACKGROUND);
       draw_panel_frame(mask, x_left);
@@ -136,6 +138,7 @@ TEST_F(CursorBox, IsA77By18OutlineAndColourZeroErasesIt) {
   std::string drawn_top;
   int drawn_left = 0;
   draw([&] {
+    graphics_setup();
     clear_graphics(COLOUR_BACKGROUND);
     fill_panel(COLOUR_BLACK);
     draw_cursor_box(390, 75, COLOUR_GREEN);

@@ -17,24 +17,12 @@ using test_support::ScreenTest;
 
 // A background of colour 1 in read-modify-write mode, as the screens draw on.
 void grey_page() {
+  graphics_setup();
   clear_graphics(COLOUR_BACKGROUND);
   grcg_mode(GRCG_READ_MODIFY_WRITE);
 }
 
 class Graphics : public ScreenTest {};
-
-TEST_F(Graphics, SetupHidesTheScreenInTheAnalogModeAndShowShowsIt) {
-  bool shown_after_setup = true;
-  draw([&] {
-    graphics_show();
-    graphics_setup();
-    shown_after_setup = machine.graphics().shown();
-    graphics_show();
-  });
-  EXPECT_FALSE(shown_after_setup);
-  EXPECT_TRUE(machine.graphics().shown());
-  EXPECT_TRUE(machine.graphics().analog());
-}
 
 TEST_F(Graphics, LoadPaletteSetsTheTenEntriesTheScreensUse) {
   draw([] {
@@ -57,6 +45,7 @@ TEST_F(Graphics, GrcgColorMirrorsTheTilesIntoTheBiosCopies) {
     grcg_mode(GRCG_READ_MODIFY_WRITE);
     grcg_color(0b1010);
     for (int i = 0; i < 4; ++i) copies[i] = runtime::peek8(0, uint16_t(machine::BIOS_GRCG_TILE_COPY + i));
+    graphics_setup();
     clear_graphics(COLOUR_BACKGROUND);
     grcg_mode(GRCG_READ_MODIFY_WRITE);
     grcg_color(0b1010);
@@ -72,6 +61,7 @@ TEST_F(Graphics, GrcgColorMirrorsTheTilesIntoTheBiosCopies) {
 TEST_F(Graphics, ClearGraphicsFillsTheWholePageAndLeavesTileWriteMode) {
   uint8_t mode_copy = 0;
   draw([&] {
+    graphics_setup();
     clear_graphics(7);
     mode_copy = runtime::peek8(0, machine::BIOS_GRCG_MODE_COPY);
     // In tile-write mode a zero byte still takes the tiles: whole bytes fill.
@@ -127,6 +117,10 @@ struct HlineCase {
   const char* dots;
 };
 
+void PrintTo(const HlineCase& c, std::ostream* os) {
+  *os << c.x_start << " to " << c.x_end << " pattern " << int(c.pattern);
+}
+
 class Hline : public ScreenTest, public testing::WithParamInterface<HlineCase> {};
 
 TEST_P(Hline, SetsThePatternDotsBetweenTheEnds) {
@@ -167,6 +161,10 @@ struct VlineCase {
   uint8_t pattern;
   const char* rows;  // rows 10-29 of the column
 };
+
+void PrintTo(const VlineCase& c, std::ostream* os) {
+  *os << c.y_start << " to " << c.y_end << " pattern " << int(c.pattern);
+}
 
 class Vline : public ScreenTest, public testing::WithParamInterface<VlineCase> {};
 

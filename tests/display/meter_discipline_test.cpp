@@ -27,6 +27,8 @@ struct TextOperation {
   int colour;
 };
 
+void PrintTo(const TextOperation& op, std::ostream* os) { *os << op.name; }
+
 class MeterHookDiscipline : public ScreenTest, public testing::WithParamInterface<TextOperation> {};
 
 TEST_P(MeterHookDiscipline, TextLandsInItsColourWhereverTheHookInterrupts) {
@@ -34,6 +36,7 @@ TEST_P(MeterHookDiscipline, TextLandsInItsColourWhereverTheHookInterrupts) {
   int fired = 0, fired_after_text_colour = 0, calls = 0;
   bool all_as_drawn = true;
   draw([&] {
+    graphics_setup();
     clear_graphics(COLOUR_BACKGROUND);
     grcg_mode(GRCG_READ_MODIFY_WRITE);
     op.draw();

@@ -44,29 +44,32 @@ class Text : public ScreenTest {
   // Grey, then white text drawn on it: what the screens do.
   void write(const std::function<void()>& drawing) {
     draw([&] {
+      graphics_setup();
       clear_graphics(COLOUR_BACKGROUND);
       grcg_mode(GRCG_READ_MODIFY_WRITE);
       drawing();
     });
   }
 
-  // A character with a glyph row (of its left eight dots) equal to `row_bits`: from the
-  // ANK font if one has it, else a kanji of the CG ROM.
+  // A character with eight dots of a glyph row equal to `row_bits`: from the ANK font
+  // if one has them, else either half of a kanji of the CG ROM.
   struct Probe {
     std::string text;
     int row;
+    int half;  // 0 the left eight dots, 1 the right eight
   };
   std::optional<Probe> find_row(uint8_t row_bits) {
     for (int code = 0x21; code < 0xE0; ++code) {
       if (is_sjis_lead(uint8_t(code))) continue;
       for (int r = 0; r < 16; ++r)
-        if (ank_font.glyphs[code][r] == row_bits) return Probe{std::string(1, char(code)), r};
+        if (ank_font.glyphs[code][r] == row_bits) return Probe{std::string(1, char(code)), r, 0};
     }
     for (int j1 = 0x21; j1 < 0x7F; ++j1)
       for (int j2 = 0x21; j2 < 0x7F; ++j2) {
         const auto glyph = machine.cg_rom().kanji_glyph(uint16_t(j1 << 8 | j2));
         for (int r = 0; r < 16; ++r)
-          if ((glyph[r] >> 8) == row_bits) return Probe{sjis_of(uint16_t(j1 << 8 | j2)), r};
+          for (int half = 0; half < 2; ++half)
+            if (uint8_t(glyph[r] >> (8 - 8 * half)) == row_bits) return Probe{sjis_of(uint16_t(j1 << 8 | j2)), r, half};
       }
     return std::nullopt;
   }
@@ -205,6 +208,8 @@ struct NarrowCase {
   const char* narrowed;
 };
 
+void PrintTo(const NarrowCase& c, std::ostream* os) { *os << "row " << int(c.row_bits); }
+
 class NarrowFace : public Text, public testing::WithParamInterface<NarrowCase> {};
 
 TEST_P(NarrowFace, TurnsEachFourDotsIntoThree) {
@@ -213,7 +218,8 @@ TEST_P(NarrowFace, TurnsEachFourDotsIntoThree) {
   ASSERT_TRUE(probe) << "no glyph has the row " << int(c.row_bits);
   // Behind a space: the character's dots start at screen dot 8 + 6.
   write([&] { put_message(COLOUR_WHITE, (" " + probe->text).c_str()); });
-  EXPECT_EQ(dots(20 + probe->row, 14, 20, COLOUR_WHITE), c.narrowed);
+  const int x = 14 + 6 * probe->half;
+  EXPECT_EQ(dots(20 + probe->row, x, x + 6, COLOUR_WHITE), c.narrowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NarrowFace,
@@ -225,6 +231,7 @@ TEST_F(Text, MessageClearsItsLineAndDrawsNothingBeyondIt) {
   for (int i = 0; i < 53; ++i) kanji_53 += KAN;
   for (const std::string& text : {kanji_53, singles_105}) {
     draw([&] {
+      graphics_setup();
       clear_graphics(COLOUR_WHITE);
       grcg_mode(GRCG_READ_MODIFY_WRITE);
       put_message(COLOUR_RED, text.c_str());
@@ -271,6 +278,7 @@ TEST_F(Text, SmallFaceMergesEachPairOfGlyphRows) {
 
 TEST_F(Text, SmallFaceTakesTenSingleBytesAndItsBarIsColourOne) {
   draw([] {
+    graphics_setup();
     clear_graphics(COLOUR_BLACK);
     grcg_mode(GRCG_READ_MODIFY_WRITE);
     put_small_text(COLOUR_WHITE, 9, 70, "WWWWWWWWWWW", 7);
