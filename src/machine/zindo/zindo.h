@@ -1,22 +1,117 @@
 #pragma once
-// ZINDO, the resident PCM driver (INT F4h).
+// ZINDO, the resident PCM driver (INT F4h), and the sample memory of its board.
+//
+// Resident segment:
+//   0000  EB 09 90   entry, where the INT F4h vector points: a jump over the header
+//   0003  "ZINDO"    signature
+//   0008  variant
+//   0009  a, b       version a x 100 + b
+//   000B  CF         IRET
+//   0010  32 bytes in front of the work area, free for the programs that use it:
+//   002C    bench_result (W - 4), the bench_count increments of the last second
+//   002E    bench_count (W - 2), raised by the program being benched
+//   0030  W, the work area, 128 bytes: the owner tag at W, its bank name at W + 6
+//
+// INT F4h (AL = 0 on success, non-zero for a refusal or an unknown call):
+//   AH = 00h, AL = 12h  DX = W
+//             AL = 20h / 21h  get / set the two 4-bit volumes in DH, DL
+//             AL = 22h / 23h  get / set the state pair in DH, DL
+//             AL = 24h / 25h  get / set the switches: bit 0 of DH volume control,
+//                             bit 0 of DL multi channel
+//             AL = 26h  DH, DL = the two effect values (feedback, delay)
+//   AH = 04h  discard slot AL
+//   AH = 05h  append CX bytes at DS:SI to slot AL; AL = 1: the sample memory is full
+//   AH = 06h  register slot AL, CH = 1 for 8-bit, 0 for 16-bit data; AL = 2: no data
+//   AH = 09h  clear every slot
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "machine/machine.h"
+#include "machine/zindo/sample_memory.h"
 
 namespace machine::zindo {
+
+constexpr uint8_t ZINDO_VECTOR = 0xF4;
+constexpr uint16_t ZINDO_PARAGRAPHS = 0x10;
+constexpr uint16_t ZINDO_WORK_OFFSET = 0x0030;
+constexpr uint16_t ZINDO_WORK_SIZE = 128;
+constexpr uint16_t ZINDO_BENCH_RESULT_OFFSET = ZINDO_WORK_OFFSET - 4;
+constexpr uint16_t ZINDO_BENCH_COUNT_OFFSET = ZINDO_WORK_OFFSET - 2;
+// The owner tag as the selector leaves it, and the bank name behind it.
+constexpr char ZINDO_OWNER_TAG[] = "HERVO";
+constexpr uint16_t ZINDO_BANK_NAME_OFFSET = ZINDO_WORK_OFFSET + 6;
+constexpr size_t ZINDO_BANK_NAME_MAX = 12;
+constexpr unsigned ZINDO_VERSION_MAX = 255 * 100 + 99;
+
+// A byte pair that the calls get and set in DH, DL.
+struct BytePair {
+  uint8_t high = 0;
+  uint8_t low = 0;
+};
 
 class Zindo {
  public:
   explicit Zindo(Machine& machine);
 
   // MXDRV plays note `note` on PCM part `pcm_part` (0 = P ... 7 = W): slot 100 + note.
+  // MXDRV calls this only for parts that its block does not mute.
   void play_note(int pcm_part, uint8_t note);
 
+  uint16_t segment() const { return segment_; }
+  const SampleMemory& samples() const { return samples_; }
+  BytePair volume() const { return volume_; }
+  BytePair state() const { return state_; }
+  BytePair switches() const { return switches_; }
+  BytePair effect() const { return effect_; }
+  uint64_t clears() const { return clears_; }
+
   nlohmann::json state_json() const;
+
+ private:
+  using Call = void (Zindo::*)(Regs&);
+
+  void write_header(unsigned version);
+  void hold_bank(const std::string& name);
+  void install_calls();
+  void dispatch(Regs& regs);
+  void bench_second();
+  uint16_t read_word(uint16_t offset) const;
+  void write_word(uint16_t offset, uint16_t value);
+  std::string read_text(uint16_t offset, size_t max_bytes) const;
+
+  // AH = 00h, by AL.
+  void work_area(Regs& regs);
+  void get_volume(Regs& regs);
+  void set_volume(Regs& regs);
+  void get_state(Regs& regs);
+  void set_state(Regs& regs);
+  void get_switches(Regs& regs);
+  void set_switches(Regs& regs);
+  void get_effect(Regs& regs);
+  // By AH.
+  void settings(Regs& regs);
+  void discard(Regs& regs);
+  void append(Regs& regs);
+  void register_sample(Regs& regs);
+  void clear(Regs& regs);
+
+  Machine& machine_;
+  uint16_t segment_;
+  unsigned version_;
+  SampleMemory samples_;
+  std::array<Call, 256> calls_{};
+  std::array<Call, 256> settings_calls_{};
+  BytePair volume_{15, 15};
+  BytePair state_{0, 0};
+  BytePair switches_{1, 0};
+  BytePair effect_{0, 0};
+  uint64_t clears_ = 0;
+  uint16_t bench_count_at_second_ = 0;
+  Nanoseconds next_bench_ns_ = 0;
 };
 
 }  // namespace machine::zindo
