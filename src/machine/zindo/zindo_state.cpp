@@ -1,29 +1,11 @@
 // ZINDO's section of the machine's state dump.
-#include <cstdio>
-
 #include "machine/core/sha1.h"
+#include "machine/core/sjis.h"
 #include "machine/zindo/zindo.h"
 
 namespace machine::zindo {
 
 namespace {
-
-// The work area holds whatever a program wrote there: bytes outside printable ASCII
-// are shown as \xNN so the dump stays valid UTF-8.
-std::string printable(const std::string& bytes) {
-  std::string text;
-  for (char c : bytes) {
-    auto byte = uint8_t(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text.push_back(c);
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      text += escaped;
-    }
-  }
-  return text;
-}
 
 nlohmann::json pair_json(BytePair pair) { return nlohmann::json::array({pair.high, pair.low}); }
 
@@ -43,8 +25,8 @@ nlohmann::json Zindo::state_json() const {
   }
   return {{"resident", true},
           {"version", version_},
-          {"tag", printable(read_text(ZINDO_WORK_OFFSET, sizeof ZINDO_OWNER_TAG))},
-          {"bank_name", printable(read_text(ZINDO_BANK_NAME_OFFSET, ZINDO_BANK_NAME_MAX + 1))},
+          {"tag", sjis_to_utf8(read_text(ZINDO_WORK_OFFSET, sizeof ZINDO_OWNER_TAG))},
+          {"bank_name", sjis_to_utf8(read_text(ZINDO_BANK_NAME_OFFSET, ZINDO_BANK_NAME_MAX + 1))},
           {"volume", pair_json(volume_)},
           {"state", pair_json(state_)},
           {"switches", pair_json(switches_)},

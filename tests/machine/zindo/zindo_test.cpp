@@ -438,13 +438,13 @@ TEST(HeldBank, ANameThatIsNoBankNameOrABankThatDoesNotFitIsRefused) {
   EXPECT_THROW(Machine{config}, ConfigError);
 }
 
-TEST(Dump, BytesAProgramWroteIntoTheWorkAreaStayValidText) {
+TEST(Dump, TheBankNameIsShownAsTextWhateverBytesAProgramWrote) {
   Machine m({});
   uint8_t* work = m.memory().ram(FarPtr{m.zindo()->segment(), ZINDO_WORK_OFFSET}.linear());
   const uint8_t bytes[] = {'H', 'E', 'R', 'V', 'O', 0, 0x83, 0x41, '\\', 0xFF, 0};
   std::memcpy(work, bytes, sizeof bytes);
   nlohmann::json z = m.zindo()->state_json();
-  EXPECT_EQ(z["bank_name"], "\\x83A\\x5C\\xFF");
+  EXPECT_EQ(z["bank_name"], "\u30A2\\\uFFFD");
   EXPECT_NO_THROW(z.dump());
 }
 
