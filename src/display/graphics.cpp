@@ -82,7 +82,8 @@ void clear_graphics(int colour) {
 
 void fill_panel(int colour) {
   runtime::InterruptsDisabled guard;
-  // Only the port: with interrupts off throughout, the copy needs to hold C0h alone.
+  // The port alone: interrupts stay off until C0h is back, so the BIOS copy never
+  // needs to hold 80h.
   runtime::out8(PORT_GRCG_MODE, GRCG_TILE_WRITE);
   grcg_color(colour);
   vram_fill(uint16_t(row_offset(PANEL_TOP_ROW) + PANEL_FIRST_COLUMN), PANEL_WIDTH_BYTES, PANEL_ROWS, 0xFF);
@@ -112,6 +113,7 @@ void draw_hline(int x_start, int y, int x_end, uint16_t colour_word) {
 void draw_vline(int x, int y_start, int y_end, uint16_t colour_word) {
   grcg_color(colour_word & 0xFF);
   uint8_t pattern = uint8_t(colour_word >> 8);
+  // Rows compare as the unsigned 16-bit numbers they are on the machine.
   const unsigned column = uint16_t(x);
   const uint8_t dot = uint8_t(0x80 >> (column % 8));
   const uint32_t top = uint16_t(y_start), bottom = uint16_t(y_end);

@@ -76,7 +76,9 @@ void clear_graphics(int colour);
 // interrupts disabled throughout; leaves read-modify-write mode.
 void fill_panel(int colour);
 
-// Dots x_start to x_end - 1 of row y where the pattern has ones. Needs read-modify-write.
+// Dots x_start to x_end - 1 of row y where the pattern has ones (the first byte takes
+// the pattern shifted right by x_start mod 8, the last one shifted left); nothing when
+// x_end <= x_start. Needs read-modify-write.
 void draw_hline(int x_start, int y, int x_end, uint16_t colour_word);
 // Dot x of rows y_start to y_end (inclusive), using pattern bit k on the k-th row
 // (counted from 0, every eight rows anew). Needs read-modify-write.

@@ -123,7 +123,8 @@ void put_small_text(int colour, int column, int row, const char* text, int backg
   std::memset(small_buffer, 0, sizeof small_buffer);
   for (int i = 0; i < SMALL_MAX_CHARACTERS && text[i] != '\0'; ++i) {
     ank_glyph(uint8_t(text[i]));
-    for (int k = 0; k < SMALL_ROWS; ++k) small_buffer[k][i] = uint8_t(glyph_buffer.rows[2 * k][0] | glyph_buffer.rows[2 * k + 1][0]);
+    for (int k = 0; k < SMALL_ROWS; ++k)
+      small_buffer[k][i] = uint8_t(glyph_buffer.rows[2 * k][0] | glyph_buffer.rows[2 * k + 1][0]);
   }
   grcg_color(colour);
   vram_copy(offset, &small_buffer[0][0], SMALL_MAX_CHARACTERS, SMALL_ROWS);
