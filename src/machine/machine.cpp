@@ -23,7 +23,7 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)), resident_ne
   graphics_ = std::make_unique<pc98::Graphics>(memory_, io_);
   cg_rom_ = std::make_unique<pc98::CgRom>(io_, config_.font_dir);
   text_ = std::make_unique<pc98::TextScreen>(memory_);
-  keyboard_ = std::make_unique<pc98::Keyboard>(memory_);
+  keyboard_ = std::make_unique<pc98::Keyboard>(memory_, pic_);
   crtc_ = std::make_unique<pc98::Crtc>(io_, clock_, pic_);
   bios_ = std::make_unique<pc98::Bios>(*this);
   dos_ = std::make_unique<dos::Dos>(*this);

@@ -1,8 +1,28 @@
-// Placeholder until the device is built.
 #include "machine/pc98/crtc.h"
 
 namespace machine::pc98 {
 
-Crtc::Crtc(IoBus&, Clock&, Pic&) {}
+Crtc::Crtc(IoBus& io, Clock& clock, Pic& pic) : clock_(clock), pic_(pic), first_ns_(clock.now_ns()) {
+  io.claim(PORT_CRTC_VSYNC_ARM, nullptr, [this](uint8_t) { armed_ = true; });
+  schedule_next();
+}
+
+void Crtc::schedule_next() {
+  // Each frame's time from the frame count, so the fraction of a nanosecond per frame
+  // never adds up to drift.
+  uint64_t frame = frames_ + 1;
+  Nanoseconds at_ns = first_ns_ + (frame / VSYNC_HZ_X100) * VSYNC_PERIOD_NUMERATOR +
+                      (frame % VSYNC_HZ_X100) * VSYNC_PERIOD_NUMERATOR / VSYNC_HZ_X100;
+  clock_.schedule_at(at_ns, [this] { vertical_sync(); });
+}
+
+void Crtc::vertical_sync() {
+  ++frames_;
+  if (armed_) {
+    armed_ = false;
+    pic_.raise(IRQ_VSYNC);
+  }
+  schedule_next();
+}
 
 }  // namespace machine::pc98
