@@ -7,6 +7,7 @@ namespace machine::kmxp {
 
 class Kmxp {
  public:
+  // Makes "KMXP" a program of the command interpreter.
   explicit Kmxp(Machine& machine);
 };
 
