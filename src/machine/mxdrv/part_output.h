@@ -1,0 +1,103 @@
+#pragma once
+// Turns the parts' sound at the end of each tick into writes to the devices: the OPM
+// registers of an FM channel, the SSG registers of a square-wave channel, or a note
+// for ZINDO on a PCM part. Only what changed is written; a part moved to another
+// device is keyed off on the old one first.
+//
+// FM: key on writes the voice (when the channel last held another part or voice), the
+// pan with feedback/connection, KC/KF from the pitch, each carrier's TL raised by the
+// attenuation, then 08h. KC = octave << 4 | note code, KF = (P mod 64) << 2, with
+// m = P / 64, octave m / 12 and code {0 1 2 4 5 6 8 9 10 12 13 14}[m mod 12].
+// SSG: tone period from the pitch on a 3.9936 MHz chip, level 15 − (attenuation + the
+// work area's SSG attenuation) / 4.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "machine/mxdrv/devices.h"
+#include "machine/mxdrv/register_file.h"
+#include "machine/mxdrv/song.h"
+#include "machine/mxdrv/track.h"
+
+namespace machine::zindo {
+class Zindo;
+}
+
+namespace machine::mxdrv {
+
+constexpr int OPM_CHANNELS = 8;
+constexpr int SSG_CHANNELS = 3;
+constexpr int PCM_PARTS = 8;
+constexpr int PART_COUNT = 16;
+constexpr uint8_t NOISE_CHANNEL = 7;
+
+// What one part should sound like at the end of a tick.
+struct PartSound {
+  uint16_t pitch = 0;        // 1/64 semitone, 0-17FFh
+  uint8_t attenuation = 0;   // 0-127
+  bool muted = false;        // a PCM part switched off
+};
+
+struct MixSettings {
+  uint8_t pcm_mute = 0;         // bit j: PCM part P+j is switched off
+  uint8_t ssg_attenuation = 0;  // added to every SSG part
+};
+
+class PartOutput {
+ public:
+  PartOutput(RegisterFile& opm, RegisterFile& ssg, const Devices& devices, zindo::Zindo* zindo);
+
+  // Every key off and the caches forgotten (play start, stop, end).
+  void reset();
+  void update(int part, const Track& track, const PartSound& sound, const MixSettings& mix);
+  // Whether the part's note sounds on a device now.
+  bool sounding(int part) const { return links_[size_t(part)].keyed; }
+
+  void write_opm(uint8_t reg, uint8_t value) { opm_.write(reg, value); }
+  // ED on an FM part: the noise register, only for a part on channel 7.
+  void set_noise(int part, uint8_t value);
+  // EA: the OPM's LFO registers and the part's channel sensitivity.
+  void set_opm_lfo(int part, const Track& track);
+
+ private:
+  struct Link {
+    uint8_t device = DEVICE_NONE;
+    bool keyed = false;
+  };
+  struct FmChannel {
+    int owner = -1;  // the part whose voice the channel holds
+    std::optional<uint8_t> voice;
+    bool keyed = false;
+    int control = -1;  // 20h: pan, feedback, connection
+    int key_code = -1;
+    int key_fraction = -1;
+    std::array<int, 4> total_level{-1, -1, -1, -1};
+  };
+  struct SsgChannel {
+    int owner = -1;
+    int period = -1;
+    int level = -1;
+  };
+
+  std::optional<int> opm_channel(int part) const;
+  void update_fm(int part, int channel, const Track& track, const PartSound& sound);
+  void update_ssg(int part, int channel, const Track& track, const PartSound& sound, uint8_t ssg_attenuation);
+  void update_pcm(int part, const Track& track, const PartSound& sound);
+  void release(int part);
+  void load_voice(int part, int channel, const Track& track);
+  void write_pitch(FmChannel& fm, int channel, uint16_t pitch);
+  void write_levels(FmChannel& fm, int channel, const Track& track, uint8_t attenuation);
+  void write_control(FmChannel& fm, int channel, const Track& track);
+  void fm_key_off(int channel);
+
+  RegisterFile& opm_;
+  RegisterFile& ssg_;
+  const Devices& devices_;
+  zindo::Zindo* zindo_;
+  std::array<Link, PART_COUNT> links_{};
+  std::array<FmChannel, OPM_CHANNELS> fm_{};
+  std::array<SsgChannel, SSG_CHANNELS> ssg_channels_{};
+};
+
+}  // namespace machine::mxdrv
