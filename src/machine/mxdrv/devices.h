@@ -30,7 +30,7 @@ class Devices {
   Devices();
 
   // NUL-padded, 8 bytes; empty for numbers without a device.
-  std::array<char, DEVICE_NAME_BYTES> name(int device) const;
+  std::array<uint8_t, DEVICE_NAME_BYTES> name(int device) const;
 
   const Assignment& assignment() const { return assignment_; }
   const Assignment& base() const { return base_; }

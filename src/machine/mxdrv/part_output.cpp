@@ -21,6 +21,9 @@ constexpr uint8_t PAN_LEFT = 0x40;
 constexpr uint8_t PAN_RIGHT = 0x80;
 constexpr uint8_t LFO_SYNC = 0x40;
 constexpr uint8_t LFO_RESET_ON = 0x02;
+constexpr int NO_VOICE = 0x100;
+
+int voice_id(const Track& track) { return track.voice ? track.voice->number() : NO_VOICE; }
 
 uint8_t operator_register(uint8_t base, int channel, int op) { return uint8_t(base + 8 * op + channel); }
 
@@ -30,6 +33,13 @@ int ssg_period(uint16_t pitch) {
 }
 
 }  // namespace
+
+uint8_t opm_key_code(uint16_t pitch) {
+  int semitone = pitch >> 6;
+  return uint8_t((semitone / 12) << 4 | NOTE_CODE[size_t(semitone % 12)]);
+}
+
+uint8_t opm_key_fraction(uint16_t pitch) { return uint8_t((pitch & 63) << 2); }
 
 PartOutput::PartOutput(RegisterFile& opm, RegisterFile& ssg, const Devices& devices, zindo::Zindo* zindo)
     : opm_(opm), ssg_(ssg), devices_(devices), zindo_(zindo) {}
@@ -85,8 +95,7 @@ void PartOutput::update_fm(int part, int channel, const Track& track, const Part
   Link& link = links_[size_t(part)];
   if (track.key_on_tick) {
     if (fm.keyed) fm_key_off(channel);
-    std::optional<uint8_t> voice = track.voice ? std::optional(track.voice->number()) : std::nullopt;
-    if (fm.owner != part || fm.voice != voice) load_voice(part, channel, track);
+    if (fm.owner != part || fm.voice != voice_id(track)) load_voice(part, channel, track);
     write_control(fm, channel, track);
     write_pitch(fm, channel, sound.pitch);
     write_levels(fm, channel, track, sound.attenuation);
@@ -118,7 +127,7 @@ void PartOutput::update_fm(int part, int channel, const Track& track, const Part
 void PartOutput::load_voice(int part, int channel, const Track& track) {
   FmChannel& fm = fm_[size_t(channel)];
   fm.owner = part;
-  fm.voice = track.voice ? std::optional(track.voice->number()) : std::nullopt;
+  fm.voice = voice_id(track);
   fm.control = -1;
   fm.total_level = {-1, -1, -1, -1};
   opm_.write(uint8_t(OPM_SENSITIVITY + channel), track.opm_lfo_on ? track.opm_lfo[4] : 0);
@@ -142,9 +151,8 @@ void PartOutput::write_control(FmChannel& fm, int channel, const Track& track) {
 }
 
 void PartOutput::write_pitch(FmChannel& fm, int channel, uint16_t pitch) {
-  int semitone = pitch >> 6;
-  int key_code = (semitone / 12) << 4 | NOTE_CODE[size_t(semitone % 12)];
-  int key_fraction = (pitch & 63) << 2;
+  int key_code = opm_key_code(pitch);
+  int key_fraction = opm_key_fraction(pitch);
   if (key_code != fm.key_code) opm_.write(uint8_t(OPM_KEY_CODE + channel), uint8_t(key_code));
   if (key_fraction != fm.key_fraction) opm_.write(uint8_t(OPM_KEY_FRACTION + channel), uint8_t(key_fraction));
   fm.key_code = key_code;

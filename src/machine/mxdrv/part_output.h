@@ -32,6 +32,10 @@ constexpr int PCM_PARTS = 8;
 constexpr int PART_COUNT = 16;
 constexpr uint8_t NOISE_CHANNEL = 7;
 
+// The OPM's key code and key fraction of a pitch in 1/64 semitone.
+uint8_t opm_key_code(uint16_t pitch);
+uint8_t opm_key_fraction(uint16_t pitch);
+
 // What one part should sound like at the end of a tick.
 struct PartSound {
   uint16_t pitch = 0;        // 1/64 semitone, 0-17FFh
@@ -67,7 +71,7 @@ class PartOutput {
   };
   struct FmChannel {
     int owner = -1;  // the part whose voice the channel holds
-    std::optional<uint8_t> voice;
+    int voice = -1;  // its number, NO_VOICE for none; -1 unknown
     bool keyed = false;
     int control = -1;  // 20h: pan, feedback, connection
     int key_code = -1;

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/mxdrv/command.h"
 #include "machine/mxdrv/part_output.h"
 #include "machine/mxdrv/song.h"
 #include "machine/mxdrv/track.h"

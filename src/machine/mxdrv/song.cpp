@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "machine/core/sjis.h"
 #include "machine/mxdrv/command.h"
 
 namespace machine::mxdrv {
@@ -42,8 +43,6 @@ bool track_is_playable(std::span<const uint8_t> body, uint16_t start, uint16_t v
   }
 }
 
-bool is_sjis_lead(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
 }  // namespace
 
 bool Voice::is_carrier(int op) const {
@@ -82,10 +81,12 @@ std::optional<Voice> find_voice(std::span<const uint8_t> body, uint16_t voice_ta
 std::optional<SongLayout> parse_song(std::span<const uint8_t> file) {
   SongLayout song;
   size_t at = 0;
+  bool title_full = false;
   while (at < file.size() && file[at] != CR && file[at] != LF && file[at] != END_OF_TEXT) {
-    // A double-byte character is taken whole (its second byte is 40h or above).
-    size_t step = is_sjis_lead(file[at]) && at + 1 < file.size() && file[at + 1] >= 0x40 ? 2 : 1;
-    song.title.append(reinterpret_cast<const char*>(&file[at]), step);
+    // A double-byte character is taken whole: its second byte is never a line end.
+    size_t step = is_sjis_lead(file[at]) && at + 1 < file.size() && is_sjis_trail(file[at + 1]) ? 2 : 1;
+    title_full = title_full || song.title.size() + step > TITLE_BYTES_MAX;
+    if (!title_full) song.title.append(reinterpret_cast<const char*>(&file[at]), step);
     at += step;
   }
   while (at < file.size() && file[at] != END_OF_TEXT) ++at;

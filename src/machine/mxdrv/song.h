@@ -23,6 +23,8 @@ constexpr int MAX_TRACKS = 16;
 constexpr int FM_TRACKS = 8;
 constexpr int TRACKS_9 = 9;
 constexpr size_t VOICE_BYTES = 27;
+// The longest title kept; the rest of a longer one is dropped at a character's end.
+constexpr size_t TITLE_BYTES_MAX = 254;
 
 // Bytes 3-26 come in four groups of four, one byte per operator in register-slot order
 // M1, M2, C1, C2.
@@ -63,7 +65,7 @@ class SongBody {
 
 // Where the parts of a song lie, as the load found them.
 struct SongLayout {
-  std::string title;  // Shift-JIS, without the line end
+  std::string title;  // Shift-JIS, without the line end, at most TITLE_BYTES_MAX
   std::string pdx;    // the bank's name as the song gives it; empty: none
   size_t body_start = 0;
   size_t body_size = 0;
