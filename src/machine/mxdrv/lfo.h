@@ -18,7 +18,10 @@ class SoftLfo {
   void configure(uint8_t wave, uint16_t period_ticks, int16_t step);
   void set_enabled(bool on) { enabled_ = on && configured_; }
   // At key on: the wave starts again from its first tick.
-  void restart() { tick_ = 0; }
+  void restart() {
+    tick_ = 0;
+    value_ = 0;
+  }
   void advance();
   // The current offset in whole units; 0 while off.
   int32_t offset() const { return enabled_ ? int32_t(value_ / 256) : 0; }

@@ -150,7 +150,7 @@ void Mxdrv::on_tick() {
 // The part records and the work area's mirrors, after anything changed the state.
 void Mxdrv::refresh() {
   const Assignment& assignment = devices_.assignment();
-  uint8_t pcm_mute = mix().pcm_mute;
+  MixSettings settings = mix();
   for (int part = 0; part < PART_COUNT; ++part) {
     const Track& track = sequencer_.track(part);
     PartView view;
@@ -159,7 +159,7 @@ void Mxdrv::refresh() {
       view.device = assignment[size_t(part)];
       on_device = is_opm_device(view.device) || is_ssg_device(view.device);
     } else {
-      on_device = !(pcm_mute >> (part - FM_TRACKS) & 1);
+      on_device = !sequencer_.pcm_muted(part, settings);
     }
     view.in_use = sequencer_.playing() && track.alive && sequencer_.sequenced(part) && on_device;
     view.sounding = output_.sounding(part);

@@ -75,12 +75,7 @@ void Sequencer::tick(const MixSettings& mix) {
     for (int part = TRACKS_9; part < MAX_TRACKS; ++part) tick_track(part);
 
   for (int part = 0; part < MAX_TRACKS; ++part) {
-    PartSound sound{pitch(part), attenuation(part), false};
-    if (is_pcm(part)) {
-      int pcm = part - FM_TRACKS;
-      bool adpcm_faded = !pcm8_ && fade_level_ >= ADPCM_FADE_MUTE_LEVEL;
-      sound.muted = (mix.pcm_mute >> pcm & 1) || adpcm_faded || !sequenced(part);
-    }
+    PartSound sound{pitch(part), attenuation(part), is_pcm(part) && pcm_muted(part, mix)};
     output_.update(part, tracks_[size_t(part)], sound, mix);
   }
   if (alive_ == 0) end_song();
@@ -169,6 +164,11 @@ void Sequencer::end_song() {
 bool Sequencer::sequenced(int part) const {
   if (part >= track_count_) return false;
   return part < TRACKS_9 || pcm8_;
+}
+
+bool Sequencer::pcm_muted(int part, const MixSettings& mix) const {
+  bool adpcm_faded = !pcm8_ && fade_level_ >= ADPCM_FADE_MUTE_LEVEL;
+  return (mix.pcm_mute >> (part - FM_TRACKS) & 1) || adpcm_faded || !sequenced(part);
 }
 
 uint8_t Sequencer::attenuation(int part) const {

@@ -57,6 +57,9 @@ class Sequencer {
   const Track& track(int part) const { return tracks_[size_t(part)]; }
   // Whether the track of `part` is read at all (Q-W only in PCM8 mode).
   bool sequenced(int part) const;
+  // A PCM part switched off in the block, the ADPCM part once a fade has gone far
+  // enough, or a PCM8 part outside PCM8 mode.
+  bool pcm_muted(int part, const MixSettings& mix) const;
   // Attenuation 0-127 of the part now: volume, fade and volume LFO.
   uint8_t attenuation(int part) const;
   // Pitch in 1/64 semitone, 0-17FFh: note, detune, portamento and pitch LFO.

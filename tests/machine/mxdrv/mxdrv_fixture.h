@@ -19,6 +19,7 @@
 namespace machine::mxdrv {
 
 using test_support::MdxBuilder;
+using test_support::MdxTrack;
 
 struct TickSeen {
   Nanoseconds time_ns;
@@ -82,10 +83,12 @@ class MxdrvTest : public testing::Test {
     call(0x0E01, regs);
   }
 
-  // Lets time pass until `count` more ticks were recorded, or nothing more is due.
+  // Lets time pass until `count` more ticks were recorded, or for as long as that
+  // many ticks at the slowest tempo would take.
   void run_ticks(size_t count) {
     size_t target = ticks_.size() + count;
-    while (ticks_.size() < target && m().clock().next_event_ns() != UINT64_MAX) m().idle();
+    Nanoseconds until = m().clock().now_ns() + (count + 1) * timer_b_period_ns(0);
+    while (ticks_.size() < target && m().clock().next_event_ns() <= until) m().idle();
   }
   void run_for(Nanoseconds span_ns) {
     Nanoseconds until = m().clock().now_ns() + span_ns;
@@ -116,6 +119,25 @@ class MxdrvTest : public testing::Test {
       if (w.tick > 0 && w.reg == OPM_KEY_ON && (w.value & 7) == channel) events.push_back({w.tick, (w.value & 0x78) != 0});
     return events;
   }
+
+  // The key codes of channel `channel` at each of its key ons, with their ticks.
+  std::vector<std::pair<size_t, uint8_t>> keyed_codes(int channel) const {
+    std::vector<std::pair<size_t, uint8_t>> codes;
+    uint8_t code = 0;
+    for (const OpmWriteSeen& w : opm_writes_) {
+      if (w.reg == OPM_KEY_CODE + channel) code = w.value;
+      if (w.tick > 0 && w.reg == OPM_KEY_ON && (w.value & 7) == channel && (w.value & 0x78)) codes.push_back({w.tick, code});
+    }
+    return codes;
+  }
+  // Every value written to `reg`, with its tick.
+  std::vector<std::pair<size_t, uint8_t>> writes_to(uint8_t reg) const {
+    std::vector<std::pair<size_t, uint8_t>> values;
+    for (const OpmWriteSeen& w : opm_writes_)
+      if (w.tick > 0 && w.reg == reg) values.push_back({w.tick, w.value});
+    return values;
+  }
+  static uint8_t code_of(uint8_t note) { return opm_key_code(uint16_t(64 * note + 5)); }
 
   MachineConfig config_;
   std::unique_ptr<Machine> machine_;
