@@ -76,7 +76,8 @@ void TextScreen::set_function_keys_shown(bool on) {
     *memory_.ram(DOS_FUNCTION_ROW_SHOWN) = 1;
     draw_function_keys();
     move_to(at);
-  } else {
+  } else if (function_keys_shown()) {
+    // Once hidden, the row is the console's: hiding again leaves its text alone.
     *memory_.ram(DOS_FUNCTION_ROW_SHOWN) = 0;
     clear_cells(FUNCTION_KEY_ROW * TEXT_COLUMNS, CELLS);
   }

@@ -131,6 +131,8 @@ TEST_F(TextScreenTest, HidingTheFunctionKeyLineClearsItAndGivesItsRowToTheConsol
   EXPECT_EQ(text().row_text(24), "line 29");
   EXPECT_EQ(text().row_text(0), "line 5");
   EXPECT_EQ(text().state_json()["function_keys_shown"], false);
+  run([] { console("\x1B[>1h"); });
+  EXPECT_EQ(text().row_text(24), "line 29");
 }
 
 TEST_F(TextScreenTest, ShowingTheLineAgainMovesTheBottomRowUp) {
