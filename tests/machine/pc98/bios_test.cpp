@@ -182,13 +182,17 @@ TEST_F(BiosTest, StopCallsTheInt06VectorAtTheNextCallWithInterruptsOn) {
 }
 
 TEST_F(BiosTest, TheVectorsPointAtBiosRoutinesFromPowerOn) {
+  // MXDRV takes the sound IRQ's vector for its tick; without it every one is the BIOS's.
+  MachineConfig config;
+  config.mxdrv_version.reset();
+  Machine bare(config);
   std::vector<int> numbers{INT_BIOS, INT_CONSOLE};
   for (int v = 0x08; v <= 0x17; ++v) numbers.push_back(v);
   for (int v : numbers) {
-    FarPtr at = m.cpu().vector(uint8_t(v));
+    FarPtr at = bare.cpu().vector(uint8_t(v));
     EXPECT_EQ(at.seg, BIOS_SEGMENT) << v;
-    EXPECT_TRUE(m.cpu().has_handler(at)) << v;
-    EXPECT_EQ(m.initial_vectors()[size_t(v)], at) << v;
+    EXPECT_TRUE(bare.cpu().has_handler(at)) << v;
+    EXPECT_EQ(bare.initial_vectors()[size_t(v)], at) << v;
   }
 }
 
