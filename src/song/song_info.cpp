@@ -1,0 +1,7 @@
+#include "song/song_info.h"
+
+namespace song {
+
+SongInfo song_info;
+
+}  // namespace song
