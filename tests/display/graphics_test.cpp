@@ -24,6 +24,19 @@ void grey_page() {
 
 class Graphics : public ScreenTest {};
 
+TEST_F(Graphics, SetupHidesTheScreenInTheAnalogModeAndShowShowsIt) {
+  bool shown_after_setup = true;
+  draw([&] {
+    graphics_show();
+    graphics_setup();
+    shown_after_setup = machine.graphics().shown();
+    graphics_show();
+  });
+  EXPECT_FALSE(shown_after_setup);
+  EXPECT_TRUE(machine.graphics().shown());
+  EXPECT_TRUE(machine.graphics().analog());
+}
+
 TEST_F(Graphics, LoadPaletteSetsTheTenEntriesTheScreensUse) {
   draw([] {
     graphics_setup();

@@ -29,7 +29,17 @@ struct TextOperation {
 
 void PrintTo(const TextOperation& op, std::ostream* os) { *os << op.name; }
 
-class MeterHookDiscipline : public ScreenTest, public testing::WithParamInterface<TextOperation> {};
+// No MXDRV: the test's hook takes the driver's timer interrupt (IRQ 12, INT 14h) itself.
+machine::MachineConfig without_mxdrv() {
+  machine::MachineConfig config;
+  config.mxdrv_version.reset();
+  return config;
+}
+
+class MeterHookDiscipline : public ScreenTest, public testing::WithParamInterface<TextOperation> {
+ protected:
+  MeterHookDiscipline() : ScreenTest(without_mxdrv()) {}
+};
 
 TEST_P(MeterHookDiscipline, TextLandsInItsColourWhereverTheHookInterrupts) {
   const TextOperation& op = GetParam();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "machine/machine.h"
 
@@ -14,6 +15,8 @@ namespace test_support {
 
 class ScreenTest : public testing::Test {
  protected:
+  explicit ScreenTest(machine::MachineConfig config = {}) : machine(std::move(config)) {}
+
   // Runs `drawing` as a DOS program on the machine.
   void draw(const std::function<void()>& drawing);
   uint8_t colour(int x, int y);
@@ -22,7 +25,7 @@ class ScreenTest : public testing::Test {
   // Colour numbers of a rectangle, row by row, for comparing two pictures.
   std::string picture(int x_from, int y_from, int x_to, int y_to);
 
-  machine::Machine machine{machine::MachineConfig{}};
+  machine::Machine machine;
 };
 
 }  // namespace test_support
