@@ -118,11 +118,14 @@ bool Sequencer::run_setting(int part, const Command& command) {
       track.volume = value >= VOLUME_AT_FORM ? value : std::min(value, V_LOUDEST);
       break;
     case CMD_QUIETER:
-      if (track.volume >= VOLUME_AT_FORM) track.volume = std::min<uint8_t>(track.volume + 1, AT_V_QUIETEST);
-      else if (track.volume > 0) --track.volume;
+      if (track.volume >= VOLUME_AT_FORM) {
+        if (track.volume < AT_V_QUIETEST) ++track.volume;
+      } else if (track.volume > 0) {
+        --track.volume;
+      }
       break;
     case CMD_LOUDER:
-      if (track.volume >= VOLUME_AT_FORM) track.volume = std::max<uint8_t>(track.volume - 1, VOLUME_AT_FORM);
+      if (track.volume > VOLUME_AT_FORM) --track.volume;
       else if (track.volume < V_LOUDEST) ++track.volume;
       break;
     case CMD_GATE:
