@@ -5,7 +5,7 @@
 #include <charconv>
 #include <optional>
 
-#include "host/key_names.h"
+#include "machine/pc98/keyboard.h"
 
 namespace host {
 namespace {
@@ -29,11 +29,21 @@ uint32_t parse_ms(std::string_view token, std::string_view digits) {
   return ms;
 }
 
-std::optional<uint8_t> modifier_scan(std::string_view name) {
-  if (name == "SHIFT") return SCAN_SHIFT;
-  if (name == "CTRL") return SCAN_CTRL;
-  if (name == "GRPH") return SCAN_GRPH;
-  return std::nullopt;
+using machine::pc98::SCAN_CAPS;
+using machine::pc98::SCAN_CTRL;
+using machine::pc98::SCAN_GRPH;
+using machine::pc98::SCAN_KANA;
+using machine::pc98::SCAN_SHIFT;
+
+bool is_modifier(uint8_t scan) { return scan == SCAN_SHIFT || scan == SCAN_CTRL || scan == SCAN_GRPH; }
+bool is_lock(uint8_t scan) { return scan == SCAN_CAPS || scan == SCAN_KANA; }
+
+// A key the script presses on its own: the modifiers go with a key (SHIFT+K) or a
+// hold, and the locks have their own tokens.
+std::optional<uint8_t> key_scan(std::string_view name) {
+  std::optional<uint8_t> scan = machine::pc98::scan_code(name);
+  if (scan && (is_modifier(*scan) || is_lock(*scan))) return std::nullopt;
+  return scan;
 }
 
 KeyToken parse_press(std::string_view token) {
@@ -41,12 +51,12 @@ KeyToken parse_press(std::string_view token) {
   KeyPress press;
   size_t plus;
   while ((plus = name.find('+')) != std::string::npos) {
-    std::optional<uint8_t> modifier = modifier_scan(std::string_view(name).substr(0, plus));
-    if (!modifier) unusable(token, "unknown modifier");
+    std::optional<uint8_t> modifier = machine::pc98::scan_code(std::string_view(name).substr(0, plus));
+    if (!modifier || !is_modifier(*modifier)) unusable(token, "unknown modifier");
     press.modifiers.push_back(*modifier);
     name.erase(0, plus + 1);
   }
-  std::optional<uint8_t> scan = key_scan_code(name);
+  std::optional<uint8_t> scan = key_scan(name);
   if (!scan) unusable(token, "unknown token");
   press.scan = *scan;
   return press;
@@ -55,10 +65,8 @@ KeyToken parse_press(std::string_view token) {
 KeyToken parse_hold(std::string_view token, std::string_view rest) {
   size_t colon = rest.find(':');
   if (colon == std::string_view::npos) unusable(token, "expected hold:KEY:MS");
-  std::string name = upper(rest.substr(0, colon));
-  std::optional<uint8_t> scan = key_scan_code(name);
-  if (!scan) scan = modifier_scan(name);
-  if (!scan) unusable(token, "unknown key");
+  std::optional<uint8_t> scan = machine::pc98::scan_code(rest.substr(0, colon));
+  if (!scan || is_lock(*scan)) unusable(token, "unknown key");
   return KeyHold{*scan, parse_ms(token, rest.substr(colon + 1))};
 }
 
