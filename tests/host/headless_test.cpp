@@ -6,6 +6,7 @@
 
 #include "host/headless.h"
 #include "host/test_program.h"
+#include "machine/pc98/cg_rom.h"
 #include "host_fixture.h"
 #include "machine/machine.h"
 #include "runtime/cpu.h"
@@ -158,6 +159,42 @@ TEST_F(TestProgram, DrawsItsFrameAndBarsThroughTheGrcg) {
   EXPECT_EQ(graphics["palette"][8], nlohmann::json::array({5, 5, 5}));
   EXPECT_EQ(graphics["palette"][9], nlohmann::json::array({5, 5, 15}));
   EXPECT_EQ(graphics["palette"][15], nlohmann::json::array({15, 15, 15}));
+}
+
+TEST_F(TestProgram, TheScreenshotShowsTheGraphicsInPaletteColoursWithTheTextOverThem) {
+  EXPECT_EQ(run(test_program), 3);
+  Png png = read_png("s.png");
+  ASSERT_EQ(png.width, 640);
+  using Rgb = std::array<uint8_t, 3>;
+  const Rgb background{0, 0, 170}, white{255, 255, 255};
+  EXPECT_EQ(png.at(40, 200), (Rgb{85, 85, 85}));    // colour 8: levels 5 x 17
+  EXPECT_EQ(png.at(120, 200), (Rgb{85, 85, 255}));  // colour 9
+  EXPECT_EQ(png.at(520, 330), (Rgb{170, 170, 0}));  // colour 6
+  EXPECT_EQ(png.at(0, 200), white);
+
+  // "H" of the banner at the top left, white on the graphics, and the reversed yellow
+  // "HERVO" of row 23: yellow wherever the glyph has no dot.
+  machine::Machine glyphs{{}};
+  std::array<uint8_t, 16> h = glyphs.cg_rom().ank_glyph('H');
+  int dots = 0;
+  for (int r = 0; r < 16; ++r) {
+    for (int x = 0; x < 8; ++x) {
+      bool on = h[r] & (0x80 >> x);
+      dots += on;
+      EXPECT_EQ(png.at(x, r), on ? white : background) << x << "," << r;
+      int y = 23 * 16 + r;
+      Rgb under = y == 375 ? white : background;  // the frame's bottom line runs through row 23
+      EXPECT_EQ(png.at(64 + x, y), on ? under : (Rgb{255, 255, 0})) << x << "," << r;
+    }
+  }
+  EXPECT_GT(dots, 10);
+
+  nlohmann::json text = read_json("d.json")["text"];
+  EXPECT_EQ(text["rows"][0], TEST_PROGRAM_BANNER);
+  EXPECT_EQ(text["rows"][1], TEST_PROGRAM_PROMPT);
+  EXPECT_EQ(text["rows"][23], "  漢字  HERVO");
+  EXPECT_EQ(text["function_keys_shown"], true);
+  EXPECT_EQ(read_json("d.json")["graphics"]["shown"], true);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // A scratch folder for the files a run writes, and readers for them.
 
 #include <png.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,15 +18,11 @@ namespace host {
 
 class ScratchFolder : public testing::Test {
  protected:
+  // A fresh folder of its own: other builds may run the same test at the same time.
   ScratchFolder() {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("hervo-") + test->test_suite_name() + "-" + test->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    folder_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "hervo-host-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+    folder_ = pattern;
   }
   ~ScratchFolder() override { std::filesystem::remove_all(folder_); }
 
