@@ -1,5 +1,7 @@
 #include "machine/zindo/zindo.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace machine::zindo {

@@ -12,7 +12,8 @@
 //   002E    bench_count (W - 2), raised by the program being benched
 //   0030  W, the work area, 128 bytes: the owner tag at W, its bank name at W + 6
 //
-// INT F4h (AL = 0 on success, non-zero for a refusal or an unknown call):
+// INT F4h (AL = 0 on success; a refusal: 1 the sample memory is full, 2 the slot holds
+// no data, 3 no slot 100-195, 4 no such sample width; FFh an unknown call):
 //   AH = 00h, AL = 12h  DX = W
 //             AL = 20h / 21h  get / set the two 4-bit volumes in DH, DL
 //             AL = 22h / 23h  get / set the state pair in DH, DL
@@ -20,8 +21,8 @@
 //                             bit 0 of DL multi channel
 //             AL = 26h  DH, DL = the two effect values (feedback, delay)
 //   AH = 04h  discard slot AL
-//   AH = 05h  append CX bytes at DS:SI to slot AL; AL = 1: the sample memory is full
-//   AH = 06h  register slot AL, CH = 1 for 8-bit, 0 for 16-bit data; AL = 2: no data
+//   AH = 05h  append CX bytes at DS:SI to slot AL
+//   AH = 06h  register slot AL, CH = 1 for 8-bit, 0 for 16-bit data
 //   AH = 09h  clear every slot
 
 #include <array>
