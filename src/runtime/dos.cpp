@@ -27,9 +27,33 @@ FarPtr put_string(FarPtr at, const char* text) {
   return at + uint16_t(length + 1);
 }
 
+// The wrapper calls under way, innermost first, each with the process it was made in:
+// where a critical-error handler's critical_return() goes back to.
+struct CallFrame {
+  uint16_t psp;
+  CallFrame* outer;
+};
+thread_local CallFrame* innermost_call = nullptr;
+
+struct CriticalReturn {
+  uint16_t error;
+};
+
 uint16_t call(Regs& regs) {
-  int86(0x21, regs);
-  return regs.carry() ? regs.ax : 0;
+  CallFrame frame{program_segments().psp, innermost_call};
+  innermost_call = &frame;
+  struct Leave {
+    CallFrame& frame;
+    ~Leave() { innermost_call = frame.outer; }
+  } leave{frame};
+  try {
+    int86(0x21, regs);
+  } catch (const CriticalReturn& returned) {
+    regs.ax = returned.error;
+    regs.set_carry(true);
+  }
+  if (!regs.carry()) return 0;
+  return regs.ax ? regs.ax : ERROR_FAIL_ON_INT24;
 }
 
 Regs with_ah(uint8_t function) {
@@ -102,6 +126,23 @@ TimeOfDay get_time() {
   Regs regs = with_ah(0x2C);
   int86(0x21, regs);
   return {regs.ch(), regs.cl(), regs.dh(), regs.dl()};
+}
+
+uint8_t switch_char() {
+  Regs regs = with_ah(0x37);
+  regs.set_al(0);
+  int86(0x21, regs);
+  return regs.al() == 0 ? regs.dl() : '/';
+}
+
+void set_critical_error_handler(CriticalErrorHandler handler) {
+  FarPtr at = install_handler([handler = std::move(handler)](Regs& regs) {
+    CriticalAnswer answer = handler(regs.ax, regs.di);
+    if (answer.return_to_program && innermost_call && innermost_call->psp == program_segments().psp)
+      throw CriticalReturn{answer.error};
+    regs.set_al(answer.return_to_program ? CRITICAL_FAIL : answer.action);
+  });
+  set_vector(0x24, at);
 }
 
 uint16_t chdir(const char* path) {

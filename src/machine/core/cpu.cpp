@@ -41,10 +41,15 @@ void Cpu::run(FarPtr target, Regs& regs) {
 }
 
 void Cpu::software_interrupt(uint8_t number, Regs& regs) {
-  bool was_enabled = interrupt_flag_;
+  // IRET gives the flag back, also when the routine is left by an exception (a
+  // process that ends inside a DOS call, a run time's critical-error return).
+  struct Iret {
+    bool& flag;
+    bool was_enabled;
+    ~Iret() { flag = was_enabled; }
+  } iret{interrupt_flag_, interrupt_flag_};
   interrupt_flag_ = false;
   run(vector(number), regs);
-  interrupt_flag_ = was_enabled;
 }
 
 void Cpu::far_call(FarPtr target, Regs& regs) { run(target, regs); }

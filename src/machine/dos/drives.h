@@ -1,0 +1,106 @@
+#pragma once
+// The drives A: to Z: on host folders. A drive is unmapped (an invalid drive), mapped
+// without a folder (no disk: not ready), or mapped to a folder that DOS sees through
+// its 8.3 names. Each drive has its current directory; one drive is current.
+//
+// A DOS path never leaves its drive's folder: ".." is taken out of the path as text
+// (at the root it stays at the root), and a host entry that is not a plain file or
+// folder, or a symbolic link that leads outside the drive's folder, does not exist for
+// DOS.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/config.h"
+
+namespace machine::dos {
+
+constexpr uint8_t DRIVE_COUNT = 26;
+// "X:\" and the path with its NUL: what the current directory of a drive may hold.
+constexpr size_t MAX_CURRENT_PATH_BYTES = 67;
+// The longest path a program may pass, with its NUL.
+constexpr size_t MAX_PATH_BYTES = 128;
+
+// An absolute DOS path: the drive and its parts below the root, each in "NAME.EXT" form.
+struct DosPath {
+  uint8_t drive = 0;
+  std::vector<std::string> parts;
+
+  std::string text() const;  // "A:\SUB\FILE.EXT", "A:\"
+  std::span<const std::string> folder_parts() const { return {parts.data(), parts.empty() ? 0 : parts.size() - 1}; }
+};
+
+// A path a program wrote, made absolute: `error` is 0, ERROR_INVALID_DRIVE (a drive
+// letter with no drive behind it) or ERROR_PATH_NOT_FOUND (a name DOS cannot hold).
+struct ParsedPath {
+  uint16_t error = 0;
+  DosPath path;
+};
+
+// One entry of a DOS directory.
+struct DirEntry {
+  std::string name;  // "NAME.EXT"
+  uint8_t attrib = 0;
+  uint16_t time = 0;  // DOS packed: hour << 11 | minute << 5 | second / 2
+  uint16_t date = 0;  // (year - 1980) << 9 | month << 5 | day
+  uint32_t size = 0;
+  int64_t mtime_ns = 0;  // the host's, for the directory order
+  std::filesystem::path host;
+};
+
+class Drives {
+ public:
+  // Throws ConfigError for a folder that does not exist, a start path or an attribute
+  // overlay that names nothing.
+  explicit Drives(const MachineConfig& config);
+
+  bool mapped(uint8_t drive) const { return drive < DRIVE_COUNT && drives_[drive].mapped; }
+  bool ready(uint8_t drive) const { return mapped(drive) && !drives_[drive].root.empty(); }
+  uint8_t current() const { return current_; }
+  void select(uint8_t drive) { current_ = drive; }
+  const std::vector<std::string>& current_directory(uint8_t drive) const { return drives_[drive].cwd; }
+  void set_current_directory(uint8_t drive, std::vector<std::string> parts) { drives_[drive].cwd = std::move(parts); }
+  std::vector<uint8_t> mapped_drives() const;
+
+  // `text` as a program passes it, made absolute against the drive's current
+  // directory; wildcards are allowed in the last part only when `wildcards` is set.
+  ParsedPath parse(std::string_view text, bool wildcards) const;
+
+  // The host folder of a DOS folder (every part a folder), or none. The drive must
+  // be ready.
+  std::optional<std::filesystem::path> folder(uint8_t drive, std::span<const std::string> parts) const;
+  // The entry that the last part of `path` names, or none.
+  std::optional<DirEntry> look_up(const DosPath& path) const;
+  // Every entry of a folder in directory order: "." and ".." first (not in the root),
+  // then by the host's modification time, oldest first, then by name.
+  std::vector<DirEntry> list(uint8_t drive, std::span<const std::string> parts) const;
+
+ private:
+  struct Drive {
+    bool mapped = false;
+    std::filesystem::path root;  // canonical; empty: no disk
+    std::vector<std::string> cwd;
+  };
+
+  void map_drives(const MachineConfig& config);
+  void set_start(const std::string& start);
+  void set_overlay(const std::string& path, const std::string& letters);
+  // The entry `name` of a host folder, when DOS can see it.
+  std::optional<DirEntry> find_in(uint8_t drive, const std::filesystem::path& folder, const std::string& name,
+                                  const std::string& dos_path) const;
+  std::optional<DirEntry> describe(uint8_t drive, const std::filesystem::path& host, std::string name,
+                                   const std::string& dos_path) const;
+
+  std::array<Drive, DRIVE_COUNT> drives_{};
+  uint8_t current_ = 0;
+  std::map<std::string, uint8_t> overlay_;  // DosPath::text() -> attribute bits
+};
+
+}  // namespace machine::dos

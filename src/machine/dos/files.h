@@ -1,0 +1,46 @@
+#pragma once
+// File handles: a process's table of 20, the first five the standard devices (CON in,
+// out and error, AUX, PRN), the rest host files opened for reading. DOS never writes
+// to a host file: the selector only reads, and the machine keeps its folders as they
+// are.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace machine::dos {
+
+constexpr size_t HANDLE_COUNT = 20;
+constexpr size_t STANDARD_HANDLES = 5;
+
+// A host file opened read-only.
+class HostFile {
+ public:
+  // None when the host refuses.
+  static std::unique_ptr<HostFile> open(const std::filesystem::path& path);
+  ~HostFile();
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  uint32_t size_bytes() const;
+  // Up to `count` bytes from `position`; fewer at the end; none past it or on an error.
+  size_t read_at(uint32_t position, uint8_t* to, size_t count) const;
+
+ private:
+  explicit HostFile(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+struct Handle {
+  std::unique_ptr<HostFile> file;  // none: a character device (reads give nothing)
+  uint32_t position = 0;
+};
+
+using HandleTable = std::array<std::optional<Handle>, HANDLE_COUNT>;
+
+// A fresh table: the standard devices open, the rest free.
+HandleTable standard_handles();
+
+}  // namespace machine::dos

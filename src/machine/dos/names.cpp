@@ -1,0 +1,107 @@
+#include "machine/dos/names.h"
+
+#include <cstdint>
+
+#include "machine/core/sjis.h"
+
+namespace machine::dos {
+namespace {
+
+constexpr size_t NAME_CHARS = 8;
+constexpr size_t EXT_CHARS = 3;
+constexpr std::string_view FORBIDDEN = "\"*+,./:;<=>?[\\]|";
+
+bool allowed(uint8_t c) { return c > 0x20 && c != 0x7F && FORBIDDEN.find(char(c)) == std::string_view::npos; }
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// Fills one field (name or extension) from `text`: upper-cased, cut to the field's
+// width; a '*' turns the rest of the field into '?'. A Shift-JIS trail byte is taken
+// as it is (it may be a lower-case letter) and never split from its lead byte.
+bool fill_field(std::string_view text, char* field, size_t width, bool wildcards) {
+  size_t at = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t c = uint8_t(text[i]);
+    if (c == '*' || c == '?') {
+      if (!wildcards) return false;
+      if (c == '*') {
+        while (at < width) field[at++] = '?';
+        return true;
+      }
+      if (at < width) field[at++] = '?';
+      continue;
+    }
+    if (!allowed(c)) return false;
+    if (is_sjis_lead(c) && i + 1 < text.size()) {
+      if (at + 2 <= width) {
+        field[at++] = char(c);
+        field[at++] = text[i + 1];
+      } else {
+        at = width;
+      }
+      ++i;
+      continue;
+    }
+    if (at < width) field[at++] = upper(char(c));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<FcbName> to_fcb(std::string_view name, bool wildcards) {
+  FcbName fcb;
+  fcb.fill(' ');
+  if (name == "." || name == "..") {
+    for (size_t i = 0; i < name.size(); ++i) fcb[i] = '.';
+    return fcb;
+  }
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  if (base.empty() || ext.find('.') != std::string_view::npos) return std::nullopt;
+  if (!fill_field(base, fcb.data(), NAME_CHARS, wildcards)) return std::nullopt;
+  if (!fill_field(ext, fcb.data() + NAME_CHARS, EXT_CHARS, wildcards)) return std::nullopt;
+  return fcb;
+}
+
+std::string from_fcb(const FcbName& name) {
+  std::string base(name.data(), NAME_CHARS);
+  std::string ext(name.data() + NAME_CHARS, EXT_CHARS);
+  base.erase(base.find_last_not_of(' ') + 1);
+  ext.erase(ext.find_last_not_of(' ') + 1);
+  return ext.empty() ? base : base + "." + ext;
+}
+
+bool has_wildcards(const FcbName& name) {
+  for (char c : name)
+    if (c == '?') return true;
+  return false;
+}
+
+bool matches(const FcbName& pattern, const FcbName& name) {
+  for (size_t i = 0; i < pattern.size(); ++i)
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  return true;
+}
+
+std::optional<std::string> dos_name_of(std::string_view host_name) {
+  size_t dot = host_name.find('.');
+  std::string_view base = host_name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : host_name.substr(dot + 1);
+  if (base.empty() || base.size() > NAME_CHARS || ext.size() > EXT_CHARS) return std::nullopt;
+  if (dot != std::string_view::npos && ext.empty()) return std::nullopt;
+  std::string dos;
+  for (char c : host_name) {
+    if (c == '.') {
+      dos += c;
+      continue;
+    }
+    // Host names are UTF-8: anything beyond ASCII has no single DOS byte.
+    if (uint8_t(c) >= 0x80 || !allowed(uint8_t(c))) return std::nullopt;
+    dos += upper(c);
+  }
+  return dos;
+}
+
+}  // namespace machine::dos
