@@ -29,10 +29,15 @@ std::string upper(std::string_view text) {
   return result;
 }
 
+// "A:\BIN\kmxp.com" -> "KMXP.COM"
+std::string file_name(std::string_view path) {
+  size_t slash = path.find_last_of("\\/:");
+  return upper(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 // "A:\BIN\kmxp.com" -> "KMXP": what a built-in program is known by.
 std::string program_key(std::string_view path) {
-  size_t slash = path.find_last_of("\\/:");
-  std::string name = upper(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  std::string name = file_name(path);
   for (std::string_view ext : {".COM", ".EXE"})
     if (name.size() > ext.size() && name.ends_with(ext)) name.resize(name.size() - ext.size());
   return name;
@@ -53,7 +58,7 @@ void Dos::exec(Regs& r) {
   if (r.al() != 0) return fail(r, ERROR_INVALID_FUNCTION);
   Memory& memory = machine_.memory();
   std::optional<std::string> program = read_asciz(memory, r.ds_dx(), MAX_PATH_BYTES);
-  if (!program || program_key(*program) + ".COM" != COMMAND_INTERPRETER) return fail(r, ERROR_FILE_NOT_FOUND);
+  if (!program || file_name(*program) != COMMAND_INTERPRETER) return fail(r, ERROR_FILE_NOT_FOUND);
   FarPtr block = r.es_bx();
   uint16_t environment_segment = read16(memory, block + EXEC_ENVIRONMENT);
   FarPtr tail_at{read16(memory, block + EXEC_TAIL + 2), read16(memory, block + EXEC_TAIL)};
