@@ -28,19 +28,19 @@ class MdxTrack {
   MdxTrack& tempo(uint8_t timer_b);
   MdxTrack& voice(uint8_t number);
   MdxTrack& pan(uint8_t pan);
-  MdxTrack& volume(uint8_t v);             // v 0-15
+  MdxTrack& volume(uint8_t v);               // v 0-15
   MdxTrack& at_volume(uint8_t attenuation);  // @v 0-127
   MdxTrack& louder();
   MdxTrack& quieter();
-  MdxTrack& gate(uint8_t q);               // q 1-8
-  MdxTrack& at_gate(uint8_t before_end);   // @q m
+  MdxTrack& gate(uint8_t q);              // q 1-8
+  MdxTrack& at_gate(uint8_t before_end);  // @q m
   MdxTrack& legato();
   MdxTrack& detune(int16_t sixty_fourths);
   MdxTrack& portamento(int16_t step);
   MdxTrack& key_on_delay(uint8_t ticks);
   MdxTrack& sync_send(uint8_t track);
   MdxTrack& sync_wait();
-  MdxTrack& fade_out(uint8_t speed);       // E7 01
+  MdxTrack& fade_out(uint8_t speed);  // E7 01
   MdxTrack& pcm8();
   // [ ... | ... ]n: repeat start, escape (on the last pass go on after the end), end.
   MdxTrack& repeat_start(uint8_t passes);

@@ -120,25 +120,23 @@ void Mxdrv::stop() {
 
 void Mxdrv::fade(uint8_t speed) { sequencer_.start_fade(speed); }
 
-uint16_t Mxdrv::work16(uint16_t offset) const {
-  return uint16_t(work8(offset) | work8(uint16_t(offset + 1)) << 8);
-}
+uint16_t Mxdrv::work16(uint16_t offset) const { return uint16_t(work8(offset) | work8(uint16_t(offset + 1)) << 8); }
 
 uint8_t Mxdrv::timer_b() const {
   int adjusted = sequencer_.song_timer_b() + int16_t(work16(WORK_TEMPO));
   return uint8_t(std::clamp(adjusted, 0, 255));
 }
 
-MixSettings Mxdrv::mix() const {
-  return {*at(uint16_t(BLOCK_OFFSET + BLOCK_PCM_MUTE)), work8(WORK_SSG_ATTENUATION)};
-}
+MixSettings Mxdrv::mix() const { return {*at(uint16_t(BLOCK_OFFSET + BLOCK_PCM_MUTE)), work8(WORK_SSG_ATTENUATION)}; }
 
 // INT 14h: one tick, then the hook chain, then the end of the interrupt.
 void Mxdrv::on_tick() {
   if (sequencer_.playing()) {
     sequencer_.tick(mix());
-    if (sequencer_.playing()) timer_.set_timer_b(timer_b());
-    else timer_.stop();
+    if (sequencer_.playing())
+      timer_.set_timer_b(timer_b());
+    else
+      timer_.stop();
     if (sequencer_.ended()) set_work8(WORK_END_FLAG, END_FLAG_ENDED);
     refresh();
     hook_.call({segment(), RECORDS_OFFSET}, RECORD_BYTES);

@@ -168,9 +168,7 @@ void Mxdrv::call_status(Regs& regs) {
   }
 }
 
-void Mxdrv::call_buffer_size(Regs& regs) {
-  regs.bx = uint16_t(std::min((buffer_bytes_ + 15) / 16, PARAGRAPHS_MAX));
-}
+void Mxdrv::call_buffer_size(Regs& regs) { regs.bx = uint16_t(std::min((buffer_bytes_ + 15) / 16, PARAGRAPHS_MAX)); }
 
 void Mxdrv::call_version(Regs& regs) {
   regs.set_ah(uint8_t(version_ / 100));

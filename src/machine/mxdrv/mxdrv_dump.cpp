@@ -18,7 +18,8 @@ nlohmann::json byte_array(const uint8_t* bytes, size_t count) {
 // Text in the driver's memory up to the first of `ends`, at most `limit` bytes.
 std::string text_at(const uint8_t* bytes, size_t limit, std::string_view ends) {
   std::string text;
-  for (size_t i = 0; i < limit && ends.find(char(bytes[i])) == std::string_view::npos; ++i) text.push_back(char(bytes[i]));
+  for (size_t i = 0; i < limit && ends.find(char(bytes[i])) == std::string_view::npos; ++i)
+    text.push_back(char(bytes[i]));
   return text;
 }
 

@@ -64,9 +64,12 @@ void PartOutput::update(int part, const Track& track, const PartSound& sound, co
     release(part);
     link.device = device;
   }
-  if (is_opm_device(device)) update_fm(part, device - DEVICE_OPM_FIRST, track, sound);
-  else if (is_ssg_device(device)) update_ssg(part, device - DEVICE_SSG_FIRST, track, sound, mix.ssg_attenuation);
-  else link.keyed = false;
+  if (is_opm_device(device))
+    update_fm(part, device - DEVICE_OPM_FIRST, track, sound);
+  else if (is_ssg_device(device))
+    update_ssg(part, device - DEVICE_SSG_FIRST, track, sound, mix.ssg_attenuation);
+  else
+    link.keyed = false;
 }
 
 std::optional<int> PartOutput::opm_channel(int part) const {
@@ -175,11 +178,14 @@ void PartOutput::fm_key_off(int channel) {
   fm_[size_t(channel)].keyed = false;
 }
 
-void PartOutput::update_ssg(int part, int channel, const Track& track, const PartSound& sound, uint8_t ssg_attenuation) {
+void PartOutput::update_ssg(int part, int channel, const Track& track, const PartSound& sound,
+                            uint8_t ssg_attenuation) {
   SsgChannel& ssg = ssg_channels_[size_t(channel)];
   Link& link = links_[size_t(part)];
-  if (track.key_on_tick) ssg.owner = part;
-  else if (!link.keyed) return;
+  if (track.key_on_tick)
+    ssg.owner = part;
+  else if (!link.keyed)
+    return;
   if (ssg.owner != part) {
     link.keyed = false;
     return;

@@ -38,9 +38,9 @@ uint8_t opm_key_fraction(uint16_t pitch);
 
 // What one part should sound like at the end of a tick.
 struct PartSound {
-  uint16_t pitch = 0;        // 1/64 semitone, 0-17FFh
-  uint8_t attenuation = 0;   // 0-127
-  bool muted = false;        // a PCM part switched off
+  uint16_t pitch = 0;       // 1/64 semitone, 0-17FFh
+  uint8_t attenuation = 0;  // 0-127
+  bool muted = false;       // a PCM part switched off
 };
 
 struct MixSettings {

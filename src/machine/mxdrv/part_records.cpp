@@ -1,6 +1,7 @@
 #include "machine/mxdrv/part_records.h"
 
 #include <algorithm>
+
 #include "machine/mxdrv/part_output.h"
 
 namespace machine::mxdrv {

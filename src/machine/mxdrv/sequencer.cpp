@@ -180,7 +180,8 @@ uint8_t Sequencer::attenuation(int part) const {
 
 uint16_t Sequencer::pitch(int part) const {
   const Track& track = tracks_[size_t(part)];
-  int32_t pitch = 64 * track.note + NOTE_TUNING + track.detune + track.portamento_total / 256 + track.pitch_lfo.offset();
+  int32_t pitch =
+      64 * track.note + NOTE_TUNING + track.detune + track.portamento_total / 256 + track.pitch_lfo.offset();
   return uint16_t(std::clamp(pitch, 0, PITCH_MAX));
 }
 

@@ -14,23 +14,23 @@ namespace machine::mxdrv {
 constexpr uint8_t DEFAULT_VOLUME = 8;  // v8
 constexpr uint8_t DEFAULT_GATE = 8;    // q8
 constexpr uint8_t PAN_BOTH = 3;
-constexpr uint8_t DEFAULT_PCM_RATE = 4;  // 15.6 kHz
+constexpr uint8_t DEFAULT_PCM_RATE = 4;   // 15.6 kHz
 constexpr uint8_t VOLUME_AT_FORM = 0x80;  // @v: the attenuation itself, plus 80h
 constexpr uint8_t GATE_AT_FORM = 0x80;    // @q m, stored as 256 − m
 
 struct Track {
-  bool alive = false;    // still being read (not ended)
-  uint32_t position = 0;  // body offset of the next command
-  uint16_t duration_left = 0;  // ticks until the next read
-  uint16_t gate_left = 0;      // ticks until the key off; 0: none pending
+  bool alive = false;              // still being read (not ended)
+  uint32_t position = 0;           // body offset of the next command
+  uint16_t duration_left = 0;      // ticks until the next read
+  uint16_t gate_left = 0;          // ticks until the key off; 0: none pending
   uint16_t key_on_delay_left = 0;  // ticks until a delayed key on; 0: none pending
 
-  bool keyed = false;         // a note is keyed on
-  bool key_on_tick = false;   // a key on happened in this tick
-  bool tie_next = false;      // F7 seen: the next note is held into the one after
-  bool tie_active = false;    // the note now playing is held into the next
+  bool keyed = false;        // a note is keyed on
+  bool key_on_tick = false;  // a key on happened in this tick
+  bool tie_next = false;     // F7 seen: the next note is held into the one after
+  bool tie_active = false;   // the note now playing is held into the next
   bool sync_waiting = false;
-  bool sync_signal = false;   // a send arrived and was not yet waited for
+  bool sync_signal = false;  // a send arrived and was not yet waited for
 
   uint8_t note = 0;
   std::optional<Voice> voice;

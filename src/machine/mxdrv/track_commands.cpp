@@ -125,8 +125,10 @@ bool Sequencer::run_setting(int part, const Command& command) {
       }
       break;
     case CMD_LOUDER:
-      if (track.volume > VOLUME_AT_FORM) --track.volume;
-      else if (track.volume < V_LOUDEST) ++track.volume;
+      if (track.volume > VOLUME_AT_FORM)
+        --track.volume;
+      else if (track.volume < V_LOUDEST)
+        ++track.volume;
       break;
     case CMD_GATE:
       track.gate = value;
@@ -150,14 +152,18 @@ bool Sequencer::run_setting(int part, const Command& command) {
       if (value < MAX_TRACKS) tracks_[value].sync_signal = true;
       break;
     case CMD_NOISE:
-      if (is_pcm(part)) track.pcm_rate = std::min(value, PCM_RATE_MAX);
-      else output_.set_noise(part, value);
+      if (is_pcm(part))
+        track.pcm_rate = std::min(value, PCM_RATE_MAX);
+      else
+        output_.set_noise(part, value);
       break;
     case CMD_PITCH_LFO:
     case CMD_VOLUME_LFO: {
       SoftLfo& lfo = command.op == CMD_PITCH_LFO ? track.pitch_lfo : track.volume_lfo;
-      if (value == LFO_OFF || value == LFO_ON) lfo.set_enabled(value == LFO_ON);
-      else lfo.configure(value, command.u16(1), command.s16(3));
+      if (value == LFO_OFF || value == LFO_ON)
+        lfo.set_enabled(value == LFO_ON);
+      else
+        lfo.configure(value, command.u16(1), command.s16(3));
       break;
     }
     case CMD_OPM_LFO:

@@ -31,26 +31,52 @@ TEST_P(BadTrack, EndsThatTrackWhileTheOthersPlayOn) {
   EXPECT_TRUE(driver()->sequencer().playing()) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadTrack,
-    testing::Values(
-        BadTrackCase{"a jump past the end", [](MdxTrack& t) { t.raw({0xF1, 0x7F, 0x00}); }, true},
-        BadTrackCase{"a jump before the start", [](MdxTrack& t) { t.raw({0xF1, 0x80, 0x00}); }, true},
-        BadTrackCase{"a jump onto itself", [](MdxTrack& t) { t.raw({0xF1, 0xFF, 0xFD}); }, true},
-        BadTrackCase{"a loop with no time in it", [](MdxTrack& t) { t.loop_point().raw({0xFE, 0x01, 0x00}).loop(); },
-                     true},
-        BadTrackCase{"repeats nested past any sense",
-                     [](MdxTrack& t) {
-                       t.repeat_start(0).repeat_start(0).repeat_start(0).raw({0xFC, 3});
-                       t.repeat_end().repeat_end().repeat_end();
-                     },
-                     true},
-        BadTrackCase{"a repeat end far outside", [](MdxTrack& t) { t.raw({0xF5, 0x70, 0x00}); }, true},
-        BadTrackCase{"a repeat escape far outside", [](MdxTrack& t) { t.raw({0xF4, 0x70, 0x00}); }, true},
-        BadTrackCase{"an undefined command", [](MdxTrack& t) { t.raw({0xE3}); }, true},
-        BadTrackCase{"an unknown extended command", [](MdxTrack& t) { t.raw({0xE7, 0x2A}); }, true},
-        BadTrackCase{"a sync send to no track, then a wait no one ends",
-                     [](MdxTrack& t) { t.sync_send(0xC8).sync_wait(); }, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, BadTrack,
+                         testing::Values(BadTrackCase{"a jump past the end",
+                                                      [](MdxTrack& t) {
+                                                        t.raw({0xF1, 0x7F, 0x00});
+                                                      },
+                                                      true},
+                                         BadTrackCase{"a jump before the start",
+                                                      [](MdxTrack& t) {
+                                                        t.raw({0xF1, 0x80, 0x00});
+                                                      },
+                                                      true},
+                                         BadTrackCase{"a jump onto itself",
+                                                      [](MdxTrack& t) {
+                                                        t.raw({0xF1, 0xFF, 0xFD});
+                                                      },
+                                                      true},
+                                         BadTrackCase{"a loop with no time in it",
+                                                      [](MdxTrack& t) {
+                                                        t.loop_point().raw({0xFE, 0x01, 0x00}).loop();
+                                                      },
+                                                      true},
+                                         BadTrackCase{
+                                             "repeats nested past any sense",
+                                             [](MdxTrack& t) {
+                                               t.repeat_start(0).repeat_start(0).repeat_start(0).raw({0xFC, 3});
+                                               t.repeat_end().repeat_end().repeat_end();
+                                             },
+                                             true},
+                                         BadTrackCase{"a repeat end far outside",
+                                                      [](MdxTrack& t) {
+                                                        t.raw({0xF5, 0x70, 0x00});
+                                                      },
+                                                      true},
+                                         BadTrackCase{"a repeat escape far outside",
+                                                      [](MdxTrack& t) {
+                                                        t.raw({0xF4, 0x70, 0x00});
+                                                      },
+                                                      true},
+                                         BadTrackCase{"an undefined command", [](MdxTrack& t) { t.raw({0xE3}); }, true},
+                                         BadTrackCase{"an unknown extended command",
+                                                      [](MdxTrack& t) {
+                                                        t.raw({0xE7, 0x2A});
+                                                      },
+                                                      true},
+                                         BadTrackCase{"a sync send to no track, then a wait no one ends",
+                                                      [](MdxTrack& t) { t.sync_send(0xC8).sync_wait(); }, false}));
 
 TEST(BadSong, AnOddRepeatCounterStaysInsideTheSong) {
   // F5 back to its own operand: the "counter" is the F5 byte; bounded all the same.

@@ -13,7 +13,8 @@ class DumpTest : public MxdrvTest {
  protected:
   std::string write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::filesystem::path path = std::filesystem::temp_directory_path() / ("hervo-mxdrv-" + name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     files_.push_back(path);
     return path.string();
   }

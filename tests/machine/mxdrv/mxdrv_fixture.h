@@ -40,10 +40,11 @@ class MxdrvTest : public testing::Test {
  protected:
   void boot() {
     machine_ = std::make_unique<Machine>(config_);
-    if (driver()) driver()->opm().add_listener([this](const RegisterWrite& w) {
-      bool in_tick = m().pic().in_service() & (1u << IRQ_SOUND);
-      opm_writes_.push_back({in_tick ? ticks_.size() + 1 : 0, w.reg, w.value});
-    });
+    if (driver())
+      driver()->opm().add_listener([this](const RegisterWrite& w) {
+        bool in_tick = m().pic().in_service() & (1u << IRQ_SOUND);
+        opm_writes_.push_back({in_tick ? ticks_.size() + 1 : 0, w.reg, w.value});
+      });
   }
   Machine& m() { return *machine_; }
   Mxdrv* driver() { return machine_->mxdrv(); }
@@ -116,7 +117,8 @@ class MxdrvTest : public testing::Test {
   std::vector<std::pair<size_t, bool>> key_events(int channel) const {
     std::vector<std::pair<size_t, bool>> events;
     for (const OpmWriteSeen& w : opm_writes_)
-      if (w.tick > 0 && w.reg == OPM_KEY_ON && (w.value & 7) == channel) events.push_back({w.tick, (w.value & 0x78) != 0});
+      if (w.tick > 0 && w.reg == OPM_KEY_ON && (w.value & 7) == channel)
+        events.push_back({w.tick, (w.value & 0x78) != 0});
     return events;
   }
 
@@ -126,7 +128,8 @@ class MxdrvTest : public testing::Test {
     uint8_t code = 0;
     for (const OpmWriteSeen& w : opm_writes_) {
       if (w.reg == OPM_KEY_CODE + channel) code = w.value;
-      if (w.tick > 0 && w.reg == OPM_KEY_ON && (w.value & 7) == channel && (w.value & 0x78)) codes.push_back({w.tick, code});
+      if (w.tick > 0 && w.reg == OPM_KEY_ON && (w.value & 7) == channel && (w.value & 0x78))
+        codes.push_back({w.tick, code});
     }
     return codes;
   }

@@ -120,7 +120,8 @@ TEST_P(FadeOut, RunsToTheEndAtTheFaderSpeed) {
   EXPECT_FALSE(driver()->sequencer().fading());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FadeOut, testing::Values(FadeCase{0, 62 * 2}, FadeCase{4, 62 * 4}, FadeCase{9, 62 * 6}));
+INSTANTIATE_TEST_SUITE_P(Cases, FadeOut,
+                         testing::Values(FadeCase{0, 62 * 2}, FadeCase{4, 62 * 4}, FadeCase{9, 62 * 6}));
 
 TEST_F(PlayThroughTest, ASongCanFadeItselfOut) {
   song_.track(0).fade_out(0).loop_point().note(0x30, 8).loop();

@@ -7,7 +7,9 @@ namespace {
 class RecordsTest : public MxdrvTest {
  protected:
   void SetUp() override { boot(); }
-  uint8_t record(size_t tick, int part, int offset) const { return ticks_.at(tick - 1).records[size_t(part)][size_t(offset)]; }
+  uint8_t record(size_t tick, int part, int offset) const {
+    return ticks_.at(tick - 1).records[size_t(part)][size_t(offset)];
+  }
   MdxBuilder song_;
 };
 

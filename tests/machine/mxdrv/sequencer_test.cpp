@@ -65,7 +65,8 @@ TEST_F(SequencerTest, RepeatsWithAnEscapeOnTheLastPass) {
   std::vector<uint8_t> notes;
   for (auto [tick, code] : keyed_codes(0)) notes.push_back(code);
   std::vector<uint8_t> expected;
-  for (uint8_t note : {0x30, 0x31, 0x30, 0x31, 0x30, 0x32, 0x30, 0x31, 0x30, 0x31, 0x30, 0x32}) expected.push_back(code_of(note));
+  for (uint8_t note : {0x30, 0x31, 0x30, 0x31, 0x30, 0x32, 0x30, 0x31, 0x30, 0x31, 0x30, 0x32})
+    expected.push_back(code_of(note));
   EXPECT_EQ(notes, expected);
 }
 
@@ -86,7 +87,7 @@ TEST_F(SequencerTest, NestedRepeatsAndTwoHundredFiftySixPasses) {
 TEST_F(SequencerTest, DetunePortamentoAndPitchLfo) {
   song_.voice(1);
   song_.track(0).voice(1).detune(32).note(0x36, 2).detune(0);
-  song_.track(0).portamento(16384).note(0x30, 3);  // a semitone a tick
+  song_.track(0).portamento(16384).note(0x30, 3);                                        // a semitone a tick
   song_.track(0).raw({0xEC, 0x01, 0x00, 0x04, 0x01, 0x00}).note(0x36, 6).rest(8).end();  // square, ±2
   play_ticks(song_, 11);
   Codes fractions = writes_to(OPM_KEY_FRACTION);
@@ -138,7 +139,8 @@ TEST_F(SequencerTest, PanGoesIntoTheChannelControlRegister) {
   play_ticks(song_, 7);
   Codes control = writes_to(OPM_CHANNEL_CONTROL);
   uint8_t voice = 7 << 3 | 7;
-  EXPECT_EQ(control, (Codes{{1, uint8_t(0x40 | voice)}, {3, uint8_t(0x80 | voice)}, {5, voice}, {7, uint8_t(0xC0 | voice)}}));
+  EXPECT_EQ(control,
+            (Codes{{1, uint8_t(0x40 | voice)}, {3, uint8_t(0x80 | voice)}, {5, voice}, {7, uint8_t(0xC0 | voice)}}));
 }
 
 TEST_F(SequencerTest, TheVoiceIsWrittenAtTheNextKeyOn) {
