@@ -108,14 +108,32 @@ void Mxdrv::play() {
   std::span<uint8_t> bytes = song_buffer().subspan(song_->body_start, song_->body_size);
   sequencer_.start(SongBody(bytes), *song_);
   set_work8(WORK_END_FLAG, 0);
-  timer_.start(timer_b());
+  start_timer();
   refresh();
 }
 
 void Mxdrv::stop() {
   sequencer_.stop();
-  timer_.stop();
+  stop_timer();
   refresh();
+}
+
+void Mxdrv::start_timer() {
+  opm_.write(OPM_TIMER_B, timer_b());
+  opm_.write(OPM_TIMER_CONTROL, OPM_TIMER_B_RUN);
+  timer_.start(timer_b());
+}
+
+void Mxdrv::retime() {
+  if (timer_b() == timer_.timer_b()) return;
+  opm_.write(OPM_TIMER_B, timer_b());
+  timer_.set_timer_b(timer_b());
+}
+
+void Mxdrv::stop_timer() {
+  if (!timer_.running()) return;
+  opm_.write(OPM_TIMER_CONTROL, OPM_TIMER_B_STOP);
+  timer_.stop();
 }
 
 void Mxdrv::fade(uint8_t speed) { sequencer_.start_fade(speed); }
@@ -134,9 +152,9 @@ void Mxdrv::on_tick() {
   if (sequencer_.playing()) {
     sequencer_.tick(mix());
     if (sequencer_.playing())
-      timer_.set_timer_b(timer_b());
+      retime();
     else
-      timer_.stop();
+      stop_timer();
     if (sequencer_.ended()) set_work8(WORK_END_FLAG, END_FLAG_ENDED);
     refresh();
     hook_.call({segment(), RECORDS_OFFSET}, RECORD_BYTES);

@@ -125,6 +125,10 @@ class Mxdrv {
   void on_call(Regs& regs);
   void on_tick();
   void refresh();
+  // Timer B as the chip is told it, and the tick timer that counts it.
+  void start_timer();
+  void retime();
+  void stop_timer();
 
   void call_load(Regs& regs);
   void call_play(Regs& regs);

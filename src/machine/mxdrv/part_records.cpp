@@ -41,6 +41,9 @@ void PartRecords::write(int part, const Track& track, const PartView& view) {
   record[0x13] = opm_key_fraction(view.pitch);
   record[0x14] = track.pcm_rate;
   record[0x15] = track.note;
+  record[0x16] = track.key_off_timing;
+  record[0x17] = track.event;
+  record[0x18] = track.adpcm_stop_mode;
 }
 
 }  // namespace machine::mxdrv

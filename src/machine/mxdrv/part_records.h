@@ -24,7 +24,10 @@
 //   13h  KF        key fraction (bits 2-7)
 //   14h  rate      PCM sample-rate index 0-4 (P-W)
 //   15h  note      the note number 0-95 of the last note
-//   16h-1Fh        reserved, 0
+//   16h  E7 03     key-off timing, as the song set it (kept, no effect here)
+//   17h  E7 04     event byte, as the song set it
+//   18h  E7 06     ADPCM stop mode, as the song set it
+//   19h-1Fh        reserved, 0
 // Words are little-endian.
 
 #include <cstdint>

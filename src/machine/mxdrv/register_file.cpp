@@ -7,7 +7,6 @@ RegisterFile::RegisterFile(const Clock& clock, uint16_t register_count) : clock_
 void RegisterFile::write(uint8_t reg, uint8_t value) {
   if (reg >= values_.size()) return;
   values_[reg] = value;
-  ++write_count_;
   RegisterWrite event{clock_.now_ns(), reg, value};
   for (const Listener& listener : listeners_) listener(event);
 }

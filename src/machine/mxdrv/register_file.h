@@ -44,7 +44,6 @@ class RegisterFile {
 
   void write(uint8_t reg, uint8_t value);
   uint8_t value(uint8_t reg) const { return reg < values_.size() ? values_[reg] : 0; }
-  uint64_t write_count() const { return write_count_; }
 
   void add_listener(Listener listener) { listeners_.push_back(std::move(listener)); }
 
@@ -52,7 +51,6 @@ class RegisterFile {
   const Clock& clock_;
   std::vector<uint8_t> values_;
   std::vector<Listener> listeners_;
-  uint64_t write_count_ = 0;
 };
 
 // OPM register bases.
@@ -74,8 +72,9 @@ constexpr uint8_t OPM_KS_AR = 0x80;
 constexpr uint8_t OPM_AMS_D1R = 0xA0;
 constexpr uint8_t OPM_DT2_D2R = 0xC0;
 constexpr uint8_t OPM_D1L_RR = 0xE0;
-// Timer control: load Timer B, enable its IRQ, reset its flag.
+// Timer control: load Timer B, enable its IRQ, reset its flag; or only the reset.
 constexpr uint8_t OPM_TIMER_B_RUN = 0x2A;
+constexpr uint8_t OPM_TIMER_B_STOP = 0x20;
 
 // SSG registers.
 constexpr uint8_t SSG_TONE = 0x00;

@@ -53,7 +53,6 @@ class Sequencer {
   uint16_t loop_count() const { return loop_count_; }
   uint8_t song_timer_b() const { return song_timer_b_; }
   bool pcm8() const { return pcm8_; }
-  int track_count() const { return track_count_; }
   const Track& track(int part) const { return tracks_[size_t(part)]; }
   // Whether the track of `part` is read at all (Q-W only in PCM8 mode).
   bool sequenced(int part) const;

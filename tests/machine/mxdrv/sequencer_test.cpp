@@ -202,6 +202,44 @@ TEST_F(SequencerTest, SsgDevicesGetToneAndLevel) {
   });
 }
 
+TEST_F(SequencerTest, RegisterWritesNoiseAndTheOpmLfo) {
+  song_.voice(1);
+  // FE 12h also sets the tempo; ED reaches the noise register only from channel 7.
+  song_.track(0).voice(1).raw({0xFE, 0x1F, 0x55, 0xFE, 0x12, 0xD8, 0xED, 0x81}).note(0x30, 2);
+  song_.track(0).raw({0xEA, 0x42, 0x90, 0x20, 0x10, 0x53}).note(0x30, 2).raw({0xEA, 0x80}).loop_point().rest(8).loop();
+  song_.track(7).voice(1).raw({0xED, 0x9F}).loop_point().note(0x30, 8).loop();
+  play_ticks(song_, 5);
+  EXPECT_EQ(writes_to(0x1F), (Codes{{1, 0x55}}));
+  EXPECT_EQ(writes_to(OPM_NOISE), (Codes{{1, 0x9F}}));
+  EXPECT_EQ(driver()->timer_b(), 0xD8);
+  EXPECT_EQ(ticks_[2].time_ns - ticks_[1].time_ns, timer_b_period_ns(0xD8));
+  EXPECT_EQ(writes_to(OPM_LFO_WAVE), (Codes{{3, 0x02}}));
+  EXPECT_EQ(writes_to(OPM_LFO_FREQUENCY), (Codes{{3, 0x90}}));
+  EXPECT_EQ(writes_to(OPM_LFO_DEPTH), (Codes{{3, 0xA0}, {3, 0x10}}));
+  // Channel 0's sensitivity: none with the voice, the LFO's, none again after EA 80.
+  EXPECT_EQ(writes_to(OPM_SENSITIVITY), (Codes{{1, 0x00}, {3, 0x53}, {5, 0x00}}));
+  // The sync bit resets the LFO at the key on.
+  EXPECT_EQ(writes_to(OPM_LFO_RESET), (Codes{{3, 0x02}, {3, 0x00}}));
+}
+
+TEST_F(SequencerTest, KeyOnAgainAndTheVolumeLfo) {
+  song_.voice(1);
+  // E7 05 n: the same note keyed on again, for n + 1 ticks.
+  song_.track(0).voice(1).raw({0xE7, 0x03, 0x05, 0xE7, 0x04, 0x07, 0xE7, 0x06, 0x01});
+  song_.track(0).note(0x30, 2).raw({0xE7, 0x05, 0x01}).rest(1);
+  // Volume LFO: square, period 2, 2 units a tick: ±2 around @v 40.
+  song_.track(0).at_volume(40).raw({0xEB, 0x01, 0x00, 0x02, 0x02, 0x00}).note(0x30, 6).end();
+  play_ticks(song_, 11);
+  EXPECT_EQ(key_events(0), (Events{{1, true}, {3, false}, {3, true}, {5, false}, {6, true}}));
+  std::vector<uint8_t> levels;
+  for (size_t tick = 6; tick <= 10; ++tick) levels.push_back(ticks_[tick - 1].records[0][0x07]);
+  EXPECT_EQ(levels, (std::vector<uint8_t>{40, 42, 38, 42, 38}));
+  // The settings E7 03, 04 and 06 are kept in the record.
+  EXPECT_EQ(ticks_[0].records[0][0x16], 0x05);
+  EXPECT_EQ(ticks_[0].records[0][0x17], 0x07);
+  EXPECT_EQ(ticks_[0].records[0][0x18], 0x01);
+}
+
 TEST_F(SequencerTest, PcmPartsQToWPlayOnlyInPcm8Songs) {
   for (int tracks : {9, 16}) {
     boot();

@@ -40,6 +40,9 @@ TEST_P(TickRate, FollowsTheSongsTimerBPlusTheTempoWord) {
   ASSERT_EQ(ticks_.size(), 12u);
   // The first tick reads the song's tempo: from the second period on it counts.
   for (size_t i = 1; i + 1 < ticks_.size(); ++i) EXPECT_EQ(period(i), c.period_ns) << i;
+  // The OPM is told the same: Timer B, loaded with its IRQ on.
+  EXPECT_EQ(timer_b_period_ns(driver()->opm().value(OPM_TIMER_B)), c.period_ns);
+  EXPECT_EQ(driver()->opm().value(OPM_TIMER_CONTROL), OPM_TIMER_B_RUN);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TickRate,
