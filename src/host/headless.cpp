@@ -5,6 +5,7 @@
 
 #include "host/capture.h"
 #include "host/key_player.h"
+#include "app/entry.h"
 #include "host/test_program.h"
 #include "machine/core/sjis.h"
 #include "machine/dos/dos.h"
@@ -32,7 +33,7 @@ void write_end_captures(machine::Machine& machine, const HostOptions& options) {
 
 }  // namespace
 
-machine::ProgramEntry default_program() { return test_program; }
+machine::ProgramEntry default_program() { return app::selector_program; }
 
 int run_headless(const HostOptions& options, const machine::ProgramEntry& program, std::ostream& out,
                  std::ostream& errors) {

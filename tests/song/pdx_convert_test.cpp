@@ -1,0 +1,171 @@
+// Converting a PDX bank for ZINDO, on the machine: the bank file on a fixture drive,
+// read through DOS, sent to the machine's ZINDO.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "drivers/pcm.h"
+#include "machine/machine.h"
+#include "machine/zindo/zindo.h"
+#include "runtime/dos.h"
+#include "screens/settings.h"
+#include "song/pdx_convert.h"
+#include "support/run_on.h"
+#include "support/temp_folder.h"
+
+namespace song {
+namespace {
+
+using hervo::test::TempFolder;
+
+// A bank: entry k holds samples[k] (empty: no sample), data laid out in entry order.
+std::string make_pdx(const std::vector<std::string>& samples) {
+  std::string table(96 * 8, '\0');
+  std::string data;
+  for (size_t k = 0; k < samples.size(); ++k) {
+    if (samples[k].empty()) continue;
+    uint32_t offset = uint32_t(table.size() + data.size());
+    uint32_t length = uint32_t(samples[k].size());
+    for (int b = 0; b < 4; ++b) {
+      table[8 * k + b] = char(offset >> (24 - 8 * b));
+      table[8 * k + 4 + b] = char(length >> (24 - 8 * b));
+    }
+    data += samples[k];
+  }
+  return table + data;
+}
+
+struct Bank {
+  TempFolder folder;
+  machine::Machine machine;
+  int result = -1;
+
+  Bank(const std::string& pdx, uint32_t capacity_bytes = 4 * 1024 * 1024)
+      : machine(config(folder, pdx, capacity_bytes)) {}
+
+  static machine::MachineConfig config(TempFolder& folder, const std::string& pdx, uint32_t capacity_bytes) {
+    folder.add_file("BANK.PDX", pdx);
+    machine::MachineConfig c;
+    c.drives['A'] = folder.str();
+    c.zindo_capacity_bytes = capacity_bytes;
+    return c;
+  }
+
+  void convert(bool limited, uint8_t pcm16_count = 0) {
+    test_support::run_on(machine, [&] {
+      drivers::zindo_version = drivers::pcm_version();
+      screens::pcm16_count = pcm16_count;
+      uint16_t handle = 0;
+      ASSERT_EQ(runtime::dos::open("BANK.PDX", 0, handle), 0);
+      result = convert_bank(handle, limited);
+      runtime::dos::close(handle);
+    });
+  }
+
+  const machine::zindo::Sample& slot(int n) { return *machine.zindo()->samples().sample(n); }
+
+  std::vector<int16_t> words(int n) {
+    const std::vector<uint8_t>& d = slot(n).data;
+    std::vector<int16_t> out;
+    for (size_t i = 0; i + 1 < d.size(); i += 2) out.push_back(int16_t(d[i] | d[i + 1] << 8));
+    return out;
+  }
+};
+
+TEST(ConvertBank, AnAllEmptyTableSendsNothing) {
+  Bank bank(make_pdx({}));
+  bank.convert(false);
+  EXPECT_EQ(bank.result, CONVERT_DONE);
+  EXPECT_EQ(bank.machine.zindo()->samples().used_bytes(), 0u);
+}
+
+TEST(ConvertBank, EachFilledEntryGoesToItsOwnSlot) {
+  std::vector<std::string> samples(7, std::string(10, '\x11'));
+  samples[5].clear();
+  Bank bank(make_pdx(samples));
+  bank.convert(false);
+  EXPECT_EQ(bank.result, CONVERT_DONE);
+  for (int slot : {100, 101, 102, 103, 104, 106}) EXPECT_TRUE(bank.slot(slot).registered) << slot;
+  EXPECT_TRUE(bank.slot(105).data.empty());
+  EXPECT_FALSE(bank.slot(105).registered);
+}
+
+struct WidthCase {
+  bool limited;
+  uint8_t pcm16_count;
+  std::vector<int> bits;  // of slots 100, 101, 102
+};
+
+class SampleWidth : public testing::TestWithParam<WidthCase> {};
+
+TEST_P(SampleWidth, FollowsTheSixteenBitLimit) {
+  const WidthCase& c = GetParam();
+  Bank bank(make_pdx({std::string(8, '\x31'), std::string(8, '\x31'), std::string(8, '\x31')}));
+  bank.convert(c.limited, c.pcm16_count);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bank.slot(100 + i).bits, c.bits[size_t(i)]) << "slot " << 100 + i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SampleWidth,
+                         testing::Values(WidthCase{false, 0, {16, 16, 16}}, WidthCase{true, 2, {16, 16, 8}},
+                                         WidthCase{true, 0, {8, 8, 8}}));
+
+TEST(ConvertBank, TheFirstValueIsInterpolatedFromSilence) {
+  // Code 7 from the start: predictor (2*7+1)*16/8 = 30, sample 30 * 32 = 960.
+  Bank bank(make_pdx({std::string(4, '\x77')}));
+  bank.convert(false);
+  std::vector<int16_t> out = bank.words(100);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0], 960 * 15625 / 16540);
+}
+
+TEST(ConvertBank, RepeatedCodesDriveThePredictorToItsLimits) {
+  for (auto [byte, limit] : {std::pair{'\x77', int16_t(1023 * 32)}, std::pair{'\xFF', int16_t(-1024 * 32)}}) {
+    Bank bank(make_pdx({std::string(200, byte)}));
+    bank.convert(false);
+    std::vector<int16_t> out = bank.words(100);
+    ASSERT_GT(out.size(), 100u);
+    EXPECT_EQ(out.back(), limit);
+  }
+}
+
+TEST(ConvertBank, ResamplesTwoCodesPerByteToTheHigherRate) {
+  // 1,000 bytes are 1,999 codes; at 16,540 / 15,625 that is about 2,116 outputs.
+  Bank bank(make_pdx({std::string(1000, '\x08')}));
+  bank.convert(false);
+  size_t outputs = bank.words(100).size();
+  EXPECT_NEAR(double(outputs), 1999.0 * 16540 / 15625, 3.0);
+}
+
+TEST(ConvertBank, ARefusalDiscardsTheSlotAndKeepsTheSlotsBefore) {
+  // 16-bit: each 600-byte sample becomes about 2,540 bytes; room for a little more than one.
+  Bank bank(make_pdx({std::string(600, '\x12'), std::string(600, '\x12'), std::string(600, '\x12')}), 4096);
+  bank.convert(false);
+  EXPECT_EQ(bank.result, CONVERT_REFUSED);
+  EXPECT_TRUE(bank.slot(100).registered);
+  EXPECT_TRUE(bank.slot(101).data.empty());
+  EXPECT_TRUE(bank.slot(102).data.empty());
+}
+
+TEST(ConvertBank, AnEntryPastTheEndOfTheFileEndsTheBank) {
+  std::string pdx = make_pdx({std::string(8, '\x31'), std::string(8, '\x31')});
+  pdx[8 + 0] = '\x7F';  // entry 1's offset far past the end
+  Bank bank(pdx);
+  bank.convert(false);
+  EXPECT_EQ(bank.result, CONVERT_DONE);
+  EXPECT_TRUE(bank.slot(100).registered);
+}
+
+TEST(ConvertBank, DoesNothingWhileZindoIsNotResident) {
+  Bank bank(make_pdx({std::string(8, '\x31')}));
+  test_support::run_on(bank.machine, [&] {
+    drivers::zindo_version = 0;
+    uint16_t handle = 0;
+    runtime::dos::open("BANK.PDX", 0, handle);
+    EXPECT_EQ(convert_bank(handle, false), CONVERT_DONE);
+  });
+  EXPECT_EQ(bank.machine.zindo()->samples().used_bytes(), 0u);
+}
+
+}  // namespace
+}  // namespace song
