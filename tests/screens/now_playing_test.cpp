@@ -50,8 +50,27 @@ class MainScreen : public PanelTest {
       for (int x = x_from; x < x_to; ++x) n += colour(x, y) == c;
     return n;
   }
+  void set_tempo_word(int16_t value) {
+    uint8_t* at = machine.memory().ram(
+        runtime::FarPtr{machine.mxdrv()->segment(), machine::mxdrv::WORK_OFFSET + machine::mxdrv::WORK_TEMPO}.linear());
+    at[0] = uint8_t(value);
+    at[1] = uint8_t(uint16_t(value) >> 8);
+  }
   uint8_t mxdrv_block_byte7() {
     return machine.memory().ram(runtime::FarPtr{machine.mxdrv()->segment(), machine::mxdrv::BLOCK_OFFSET}.linear())[7];
+  }
+  // ZINDO's words in front of its work area.
+  uint8_t* zindo_at(uint16_t offset) {
+    return machine.memory().ram(runtime::FarPtr{machine.cpu().vector(machine::zindo::ZINDO_VECTOR).seg, offset}.linear());
+  }
+  uint16_t bench_count() {
+    const uint8_t* at = zindo_at(machine::zindo::ZINDO_BENCH_COUNT_OFFSET);
+    return uint16_t(at[0] | at[1] << 8);
+  }
+  void set_bench_result(uint16_t value) {
+    uint8_t* at = zindo_at(machine::zindo::ZINDO_BENCH_RESULT_OFFSET);
+    at[0] = uint8_t(value);
+    at[1] = uint8_t(value >> 8);
   }
   uint8_t assigned(int k) { return machine.mxdrv()->devices().assignment()[size_t(k)]; }
 };
@@ -141,10 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Values, TempoDisplay,
 
 TEST_F(MainScreen, RefreshTempoShowsTheWordWhenItDiffersFromTheLastShown) {
   start();
-  run([] {
-    drivers::mxdrv_set_work_word(drivers::MXDRV_WORK_TEMPO, uint16_t(-7));
-    refresh_tempo();
-  });
+  set_tempo_word(-7);
+  run([] { refresh_tempo(); });
   EXPECT_EQ(shown_tempo, -7);
   EXPECT_EQ(field(TEMPO_FIELD), text_alone(COLOUR_CYAN, TEMPO_FIELD, "-007", COLOUR_BACKGROUND));
   // A new main screen shows +000 until the word changes again.
@@ -153,10 +170,8 @@ TEST_F(MainScreen, RefreshTempoShowsTheWordWhenItDiffersFromTheLastShown) {
     refresh_tempo();
   });
   EXPECT_EQ(field(TEMPO_FIELD), text_alone(COLOUR_CYAN, TEMPO_FIELD, "+000"));
-  run([] {
-    drivers::mxdrv_set_work_word(drivers::MXDRV_WORK_TEMPO, 12);
-    refresh_tempo();
-  });
+  set_tempo_word(12);
+  run([] { refresh_tempo(); });
   EXPECT_EQ(field(TEMPO_FIELD), text_alone(COLOUR_CYAN, TEMPO_FIELD, "+012", COLOUR_BACKGROUND));
 }
 
@@ -165,16 +180,15 @@ TEST_F(MainScreen, BenchCountRisesOnEvery256thCallWithTheVsyncReArmed) {
   uint16_t count_before = 0, after_255 = 0, after_256 = 0, after_512 = 0;
   bool armed_after_255 = true, armed_after_256 = false;
   run([&] {
-    const runtime::FarPtr count{drivers::pcm_segment, uint16_t(drivers::pcm_work - 2)};
-    count_before = runtime::peek16(count);
+    count_before = bench_count();
     for (int i = 0; i < 255; ++i) bench_tick();
-    after_255 = runtime::peek16(count);
+    after_255 = bench_count();
     armed_after_255 = machine.crtc().armed();
     bench_tick();
     armed_after_256 = machine.crtc().armed();
-    after_256 = runtime::peek16(count);
+    after_256 = bench_count();
     for (int i = 0; i < 256; ++i) bench_tick();
-    after_512 = runtime::peek16(count);
+    after_512 = bench_count();
   });
   EXPECT_EQ(after_255, count_before);
   EXPECT_FALSE(armed_after_255);
@@ -186,10 +200,8 @@ TEST_F(MainScreen, BenchCountRisesOnEvery256thCallWithTheVsyncReArmed) {
 TEST_F(MainScreen, BenchResultIsShownWhenItChangesAndBelow10000) {
   start();
   auto tick_with_result = [&](uint16_t result) {
-    run([&] {
-      runtime::poke16(drivers::pcm_segment, uint16_t(drivers::pcm_work - 4), result);
-      bench_tick();
-    });
+    set_bench_result(result);
+    run([] { bench_tick(); });
   };
   tick_with_result(0);
   EXPECT_EQ(count_colour(520, 43, 552, 59, COLOUR_BACKGROUND), 32 * 16) << "0 is never drawn first";

@@ -49,10 +49,11 @@ class PanelTest : public test_support::ScreenTest {
     });
   }
 
-  static void bind_drivers() {
-    drivers::mxdrv_version();
+  // The drivers' segments from the vector table, as their version checks take them.
+  void bind_drivers() {
+    drivers::mxdrv_segment = machine.cpu().vector(0xF1).seg;
     drivers::mxdrv_work = drivers::mxdrv_work_area();
-    drivers::zindo_version = drivers::pcm_version();
+    drivers::pcm_segment = machine.cpu().vector(0xF4).seg;
     drivers::pcm_work = drivers::pcm_work_area();
   }
 };
