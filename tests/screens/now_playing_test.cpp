@@ -77,6 +77,7 @@ class MainScreen : public PanelTest {
 
 TEST_F(MainScreen, ShowsTheLabelsTheInformationLineAndTheDeviceColumn) {
   start("Song title", "BANK.PDX");
+  keep_screenshot("main_screen.png");
   EXPECT_TRUE(machine.graphics().shown());
   for (int k = 0; k < 8; ++k) {
     const char label[] = {char('A' + k), ' ', 'P', 'a', 'r', 't', '\0'};

@@ -3,6 +3,7 @@
 // found and their work areas taken as the main loop's entry takes them, the panel's
 // state as a fresh run has it.
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "display/graphics.h"
 #include "drivers/mxdrv.h"
 #include "drivers/pcm.h"
+#include "host/capture.h"
 #include "screens/device_assignment.h"
 #include "screens/meters.h"
 #include "screens/now_playing.h"
@@ -47,6 +49,13 @@ class PanelTest : public test_support::ScreenTest {
       draw_main_screen();
       display::graphics_show();
     });
+  }
+
+  // With HERVO_KEEP_SCREENSHOTS naming a folder, the screen as it stands is written
+  // there as a PNG file, to look at.
+  void keep_screenshot(const char* name) {
+    if (const char* folder = std::getenv("HERVO_KEEP_SCREENSHOTS"))
+      host::write_screenshot(machine, std::string(folder) + "/" + name);
   }
 
   // The drivers' segments from the vector table, as their version checks take them.
