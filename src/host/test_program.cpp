@@ -144,14 +144,16 @@ int test_program() {
   draw_text();
   runtime::dos::print_string(TEST_PROGRAM_STDOUT);
 
-  uint8_t keys = 0;
+  bool first = true;
   for (;;) {
     uint16_t key = wait_key();
     char line[16];
     std::snprintf(line, sizeof line, "KEY %04X\r\n", key);
     console_put(line);
-    if (key >> 8 == SCAN_ESC) runtime::dos::exit(keys);
-    if (++keys == 2) runtime::dos::exit(keys);
+    uint8_t scan = uint8_t(key >> 8);
+    if (scan == SCAN_ESC) runtime::dos::exit(first ? 0 : 1);
+    if (!first) runtime::dos::exit(scan);
+    first = false;
   }
 }
 

@@ -12,7 +12,7 @@
 // yellow at column 8, straight into text VRAM, and prints TEST_PROGRAM_STDOUT with
 // DOS 09h. Then it polls INT 18h 05h for keys, writing "KEY xxxx" (the key word) on the
 // text screen for each: ESC ends it with the number of other keys read before it as
-// exit code, the second key that is not ESC ends it with 2.
+// exit code (0 or 1), a second key that is not ESC with its scan code ("A B" gives 2Dh).
 
 namespace host {
 

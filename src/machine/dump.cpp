@@ -3,7 +3,6 @@
 // interrupt mask) is gathered here.
 #include <cstdio>
 
-#include "machine/core/sjis.h"
 #include "machine/dos/dos.h"
 #include "machine/machine.h"
 #include "machine/mxdrv/mxdrv.h"
@@ -26,7 +25,6 @@ nlohmann::json Machine::state_json() {
   nlohmann::json dump;
   dump["running"] = program_running_;
   dump["exit_code"] = exit_code_ ? nlohmann::json(*exit_code_) : nlohmann::json(nullptr);
-  dump["stdout"] = sjis_to_utf8(dos_->stdout_bytes());
   dump["text"] = text_->state_json();
   dump["graphics"] = graphics_->state_json();
 
@@ -40,12 +38,12 @@ nlohmann::json Machine::state_json() {
   dump["vectors_changed"] = changed;
   dump["irq_mask"] = pic_.master_mask();
 
-  // The command lines the interpreter ran are DOS's record, shown at the top level.
+  // DOS keeps the program's standard output and the command lines its interpreter ran;
+  // the dump shows them at the top.
   nlohmann::json dos = dos_->state_json();
-  dump["exec"] = nlohmann::json::array();
-  if (dos.is_object() && dos.contains("exec")) {
-    dump["exec"] = dos["exec"];
-    dos.erase("exec");
+  for (const char* key : {"stdout", "exec"}) {
+    dump[key] = dos[key];
+    dos.erase(key);
   }
   dump["dos"] = dos;
 

@@ -6,10 +6,11 @@
 
 #include "host/headless.h"
 #include "host/test_program.h"
-#include "machine/pc98/cg_rom.h"
 #include "host_fixture.h"
 #include "machine/machine.h"
+#include "machine/pc98/cg_rom.h"
 #include "runtime/cpu.h"
+#include "runtime/dos.h"
 
 namespace host {
 namespace {
@@ -121,6 +122,54 @@ TEST_F(Headless, AFileThatCannotBeWrittenIsNamedWithStatus2) {
   EXPECT_NE(errors.str().find("no/such/d.json"), std::string::npos) << errors.str();
 }
 
+TEST_F(Headless, AMachineThatCannotBeBuiltIsNamedWithStatus2) {
+  options.machine.drives = {{'A', path("no-such-folder")}};
+  bool ran = false;
+  EXPECT_EQ(run([&] {
+              ran = true;
+              return 0;
+            }),
+            2);
+  EXPECT_FALSE(ran);
+  EXPECT_NE(errors.str().find("no-such-folder"), std::string::npos) << errors.str();
+  EXPECT_EQ(errors.str().find('\n'), errors.str().size() - 1) << errors.str();
+}
+
+TEST_F(Headless, TheDumpHasDosTheInterpreterAndTheDrivers) {
+  std::filesystem::create_directories(path("songs/OLD"));
+  options.machine.drives = {{'A', path("songs")}, {'B', ""}};
+  options.machine.start = "A:\\OLD";
+  options.machine.mxdrv_version.reset();
+  options.program_args = {"L3", "N"};
+  options.dump_path = path("d.json");
+  std::string tail;
+  EXPECT_EQ(run([&] {
+              tail = runtime::dos::command_tail();
+              uint16_t segment = 0, largest = 0;
+              runtime::dos::alloc(16, segment, largest);
+              runtime::dos::exec("A:\\COMMAND.COM", "/C NOSUCH 1 2");
+              runtime::dos::print_string("\x8A\xBF\r\n");
+              runtime::out8(0x02, 0x04);
+              runtime::dos::exit(5);
+              return 0;
+            }),
+            5);
+  EXPECT_EQ(tail, " L3 N");
+  EXPECT_EQ(out.str(), "漢\r\n");
+  nlohmann::json dump = read_json("d.json");
+  EXPECT_EQ(dump["running"], false);
+  EXPECT_EQ(dump["exit_code"], 5);
+  EXPECT_EQ(dump["stdout"], "漢\r\n");
+  EXPECT_EQ(dump["exec"], nlohmann::json::array({"NOSUCH 1 2"}));
+  EXPECT_EQ(dump["irq_mask"], 0x04);
+  EXPECT_EQ(dump["dos"]["drive"], "A:");
+  EXPECT_EQ(dump["dos"]["cwd"]["A:"], "A:\\OLD");
+  EXPECT_FALSE(dump["dos"].contains("stdout"));
+  EXPECT_FALSE(dump["dos"].contains("exec"));
+  EXPECT_EQ(dump["mxdrv"], nlohmann::json({{"resident", false}}));
+  EXPECT_EQ(dump["zindo"]["resident"], true);
+}
+
 // The machine's test program, seen through the runner's files.
 class TestProgram : public Headless {
  protected:
@@ -196,6 +245,33 @@ TEST_F(TestProgram, TheScreenshotShowsTheGraphicsInPaletteColoursWithTheTextOver
   EXPECT_EQ(text["function_keys_shown"], true);
   EXPECT_EQ(read_json("d.json")["graphics"]["shown"], true);
 }
+
+struct KeysCase {
+  std::string keys;
+  int status;
+  std::vector<std::string> echoed;  // text rows 2 and 3
+};
+
+class TestProgramKeys : public TestProgram, public testing::WithParamInterface<KeysCase> {};
+
+TEST_P(TestProgramKeys, EndsWithItsExitCodeAndShowsTheKeyWords) {
+  options.keys = GetParam().keys;
+  EXPECT_EQ(run(test_program), GetParam().status);
+  EXPECT_EQ(out.str(), "HERVO テスト ok\r\n");
+  nlohmann::json dump = read_json("d.json");
+  EXPECT_EQ(dump["running"], GetParam().status == 3);
+  EXPECT_EQ(dump["stdout"], "HERVO テスト ok\r\n");
+  EXPECT_EQ(dump["text"]["rows"][2], GetParam().echoed[0]);
+  EXPECT_EQ(dump["text"]["rows"][3], GetParam().echoed[1]);
+  EXPECT_EQ(dump["vectors_changed"], nlohmann::json::array());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TestProgramKeys,
+                         testing::Values(KeysCase{"ESC A", 0, {"KEY 001B", ""}},
+                                         KeysCase{"A ESC", 1, {"KEY 1D61", "KEY 001B"}},
+                                         KeysCase{"A SHIFT+B ESC", 0x2D, {"KEY 1D61", "KEY 2D42"}},
+                                         KeysCase{"caps kp5 wait:1000 F1", 0x62, {"KEY 4735", "KEY 6200"}},
+                                         KeysCase{"RETURN", 3, {"KEY 1C0D", ""}}));
 
 }  // namespace
 }  // namespace host
