@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   CLI::App app("Builds the bundled song library from its sources.");
   std::string source_dir, library_dir;
   bool check = false;
-  app.add_option("sources", source_dir, "the sources (demo/src)")->required()->check(CLI::ExistingDirectory);
+  app.add_option("sources", source_dir, "the sources (tools/demo/songs)")->required()->check(CLI::ExistingDirectory);
   app.add_option("library", library_dir, "the library (demo)")->required();
   app.add_flag("--check", check, "write nothing; report what differs");
   CLI11_PARSE(app, argc, argv);
@@ -45,11 +45,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  fs::path sources = fs::absolute(source_dir).lexically_normal();
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(library_dir)) {
     fs::path path = entry.path().lexically_normal();
-    bool in_sources = fs::absolute(path).lexically_normal().string().starts_with(sources.string());
-    if (!entry.is_regular_file() || in_sources || !demo::is_library_file(path) || wanted.contains(path)) continue;
+    if (!entry.is_regular_file() || !demo::is_library_file(path) || wanted.contains(path)) continue;
     ++differences;
     std::cout << (check ? "stale: " : "removing: ") << path.string() << "\n";
     if (!check) fs::remove(path);

@@ -1,5 +1,6 @@
 #pragma once
-// The bundled library (demo/) built from its sources (demo/src/):
+// The bundled library (demo/) built from its sources (tools/demo/songs/), so
+// that demo/ holds only what the selector shows:
 //   *.mml -> *.MDX (songs)     *.kit -> *.PDX (drum banks)     *.kdd -> *.KDD
 //   mdxs.mdv -> MDXS.MDV       *.inc: sources the songs include
 // A source in a subfolder gives a file in the same subfolder of the library; every

@@ -19,10 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path LIBRARY = fs::path(HERVO_SOURCE_DIR) / "demo";
+const fs::path SOURCES = fs::path(HERVO_SOURCE_DIR) / "tools/demo/songs";
 
 class Library : public testing::Test {
  protected:
-  static void SetUpTestSuite() { files_ = new std::vector<LibraryFile>(build_library(LIBRARY / "src")); }
+  static void SetUpTestSuite() { files_ = new std::vector<LibraryFile>(build_library(SOURCES)); }
   static void TearDownTestSuite() { delete files_; }
 
   static std::vector<LibraryFile> songs() {
@@ -47,7 +48,7 @@ TEST_F(Library, RegeneratesByteForByteFromItsSources) {
   }
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(LIBRARY)) {
     fs::path relative = fs::relative(entry.path(), LIBRARY);
-    if (*relative.begin() == "src" || !entry.is_regular_file() || !is_library_file(relative)) continue;
+    if (!entry.is_regular_file() || !is_library_file(relative)) continue;
     EXPECT_TRUE(generated.contains(relative.generic_string())) << relative << " has no source";
   }
 }
