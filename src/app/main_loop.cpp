@@ -1,52 +1,227 @@
 #include "app/main_loop.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "app/navigation.h"
+#include "display/graphics.h"
 #include "display/keyboard.h"
 #include "drivers/mxdrv.h"
 #include "drivers/pcm.h"
+#include "filelist/cursor_moves.h"
+#include "filelist/dir_history.h"
+#include "filelist/file_list.h"
+#include "filelist/list_page.h"
+#include "filelist/play_queue.h"
+#include "filelist/scan.h"
 #include "runtime/cpu.h"
+#include "runtime/dos.h"
+#include "screens/device_assignment.h"
+#include "screens/meters.h"
+#include "screens/now_playing.h"
+#include "screens/part_state.h"
+#include "screens/settings.h"
+#include "song/song_info.h"
 
 namespace app {
+
+char bank_search_list[BANK_SEARCH_LIST_BYTES] = {};
+uint16_t mml_buffer_paragraphs = 0;
+
 namespace {
 
+using filelist::file_list;
+
 constexpr char OWNER_TAG[] = "HERVO";  // with its NUL: six bytes
+constexpr uint8_t END_FLAG_LIMIT = 0x60;
 
 bool quit = false;
 drivers::PcmPair kept_pcm_state;
 
-// ZINDO's work area: take the bank it holds when an earlier run left the tag, else
-// write the tag.
+uint16_t page_end() { return uint16_t(file_list.page_start + filelist::PAGE_ENTRIES); }
+uint16_t visible_end() { return std::min(page_end(), file_list.count); }
+bool is_song(uint16_t index) { return file_list.entries[index].flags & filelist::KIND_SONG; }
+
+// ZINDO's work area: the bank it holds when an earlier run left the tag there, else
+// the tag is written and no bank is known.
 void check_owner_tag() {
   drivers::pcm_work = drivers::pcm_work_area();
   runtime::FarPtr tag{drivers::pcm_segment, uint16_t(drivers::pcm_work + drivers::PCM_WORK_OWNER_TAG)};
   bool ours = true;
   for (uint16_t i = 0; i < sizeof OWNER_TAG; ++i) ours = ours && runtime::peek8(tag + i) == uint8_t(OWNER_TAG[i]);
-  if (!ours) runtime::copy_in(tag, OWNER_TAG, sizeof OWNER_TAG);
+  song::SongInfo& info = song::song_info;
+  if (ours) {
+    runtime::copy_out(info.bank_name, {drivers::pcm_segment, uint16_t(drivers::pcm_work + drivers::PCM_WORK_BANK_NAME)},
+                      sizeof info.bank_name);
+    info.bank_name[sizeof info.bank_name - 1] = 0;
+  } else {
+    runtime::copy_in(tag, OWNER_TAG, sizeof OWNER_TAG);
+    info.bank_name[0] = 0;
+  }
+}
+
+// The loaded song's title, up to CR LF and at most 104 bytes.
+void read_song_title() {
+  runtime::FarPtr title = drivers::mxdrv_title();
+  song::SongInfo& info = song::song_info;
+  int n = 0;
+  for (; n < song::TITLE_BYTES; ++n) {
+    uint8_t c = runtime::peek8(title + uint16_t(n));
+    if (c == '\r' && runtime::peek8(title + uint16_t(n + 1)) == '\n') break;
+    info.title[n] = char(c);
+  }
+  info.title[n] = 0;
+}
+
+// The bank search list: the value of MXP, then the current directory.
+void build_bank_search_list() {
+  constexpr char CURRENT_DIRECTORY[] = ";.\\";
+  size_t room = sizeof bank_search_list - sizeof CURRENT_DIRECTORY;
+  if (!runtime::dos::get_env("MXP", bank_search_list, room)) bank_search_list[0] = 0;
+  std::strcat(bank_search_list, CURRENT_DIRECTORY);
 }
 
 void enter() {
   quit = false;
   kept_pcm_state = drivers::pcm_get_state();
   check_owner_tag();
+  install_critical_error_handler();
+  screens::part_on = 0xFF;
   drivers::mxdrv_work = drivers::mxdrv_work_area();
+  read_song_title();
+  screens::read_device_table();
+  build_bank_search_list();
+  filelist::history_reset();
+  filelist::queue_clear();
+  screens::settings.random_play = 0;
+  screens::shown_tempo = 0;
+  screens::settings.file_sort = 0xFF;
+  remember_directories();
+  screens::draw_main_screen();
+  display::graphics_show();
   drivers::pcm_set_state({1, 1});
+  mml_buffer_paragraphs = drivers::mxdrv_mml_size();
+  screens::install_meter_hook();
+  filelist::scan_directory();
+  file_list.cursor = 0;
+  file_list.page_start = 0;
+  show_new_list();
 }
 
-void leave() { drivers::pcm_set_state(kept_pcm_state); }
+void leave() {
+  screens::remove_meter_hook();
+  drivers::pcm_set_state(kept_pcm_state);
+  display::clear_graphics(display::COLOUR_BLACK);
+  display::graphics_setup();
+  runtime::out8(display::PORT_GRCG_MODE, display::GRCG_OFF);
+  restore_directories();
+}
 
-void pass() {
-  uint16_t key = display::read_key();
-  if (key == 0) return;
-  display::read_shift();
-  if (display::scan_code(key) == display::KEY_ESC) quit = true;
+void toggle_mark() {
+  if (file_list.count == 0) return;
+  uint16_t index = file_list.cursor;
+  filelist::FileEntry& entry = file_list.entries[index];
+  if (is_song(index)) {
+    if (entry.flags & filelist::MARKED) {
+      entry.flags = uint16_t(entry.flags & ~filelist::MARKED);
+      filelist::clear_mark(index);
+      filelist::queue_remove(index);
+    } else {
+      entry.flags |= filelist::MARKED;
+      filelist::show_mark(index);
+      filelist::queue_append(index);
+    }
+  }
+  filelist::cursor_right();
+}
+
+void mark_all() {
+  if (file_list.count == 0) return;
+  bool mark = filelist::queue_is_empty();
+  if (!mark) filelist::queue_clear();
+  for (uint16_t i = 0; i < file_list.count; ++i) {
+    if (!is_song(i)) continue;
+    filelist::FileEntry& entry = file_list.entries[i];
+    if (mark) {
+      entry.flags |= filelist::MARKED;
+      filelist::queue_append(i);
+    } else {
+      entry.flags = uint16_t(entry.flags & ~filelist::MARKED);
+    }
+  }
+  redraw_list();
+}
+
+// The title of the entry under the cursor follows it while CAPS is locked.
+void preview_if_caps() {
+  if (display::read_shift() & display::SHIFT_CAPS) filelist::preview_title(file_list.cursor);
+}
+
+void move(void (*cursor_move)()) {
+  cursor_move();
+  preview_if_caps();
+}
+
+void turn_page(bool (*page_move)()) {
+  if (page_move()) {
+    filelist::draw_cursor(file_list.cursor);
+    preview_if_caps();
+  }
+}
+
+void number_key(uint8_t n, uint16_t shift) {
+  if (shift & display::SHIFT_SHIFT) {
+    screens::toggle_pcm_part(n);
+  } else {
+    screens::toggle_part(n);
+  }
+}
+
+void command(uint16_t key, uint16_t shift) {
+  uint8_t scan = display::scan_code(key);
+  if (scan >= display::KEY_1 && scan <= display::KEY_8) {
+    number_key(scan, shift);
+    return;
+  }
+  switch (scan) {
+    case display::KEY_ESC: quit = true; break;
+    case display::KEY_SPACE: toggle_mark(); break;
+    case display::KEY_ROLL_UP: turn_page(filelist::page_next); break;
+    case display::KEY_ROLL_DOWN: turn_page(filelist::page_prev); break;
+    case display::KEY_UP: move(filelist::cursor_up); break;
+    case display::KEY_LEFT: move(filelist::cursor_left); break;
+    case display::KEY_RIGHT: move(filelist::cursor_right); break;
+    case display::KEY_DOWN: move(filelist::cursor_down); break;
+    case display::KEY_HOME_CLR: mark_all(); break;
+    case display::KEY_F3: drivers::mxdrv_fade(); break;
+    default: break;
+  }
 }
 
 }  // namespace
 
+void end_of_song_test() {
+  if (drivers::mxdrv_work_byte(drivers::MXDRV_WORK_END_FLAG) <= END_FLAG_LIMIT) return;
+  drivers::mxdrv_stop();
+  screens::meters_reset();
+  drivers::mxdrv_set_work_byte(drivers::MXDRV_WORK_END_FLAG, 0);
+}
+
+void redraw_list() {
+  filelist::draw_page(file_list.page_start, visible_end());
+  if (file_list.count != 0) filelist::draw_cursor(file_list.cursor);
+}
+
 void main_loop() {
   enter();
-  while (!quit) pass();
+  while (!quit) {
+    end_of_song_test();
+    screens::refresh_tempo();
+    screens::bench_tick();
+    uint16_t key = display::read_key();
+    if (key == 0) continue;
+    command(key, display::read_shift());
+  }
   leave();
 }
 

@@ -2,8 +2,24 @@
 // The file-list screen and the centre of the selector: entry, the polling loop with
 // its key commands, and the way out.
 
+#include <cstdint>
+
 namespace app {
 
+constexpr int BANK_SEARCH_LIST_BYTES = 256;
+
+// The directories searched for a song's sample bank, separated by ";": MXP's, then the
+// current one.
+extern char bank_search_list[BANK_SEARCH_LIST_BYTES];
+// The size of MXDRV's song buffer, taken at the loop's entry.
+extern uint16_t mml_buffer_paragraphs;
+
 void main_loop();
+
+// The polling loops' end-of-song test: a song that has ended by itself or faded out is
+// stopped, the meters start afresh and the end flag is cleared.
+void end_of_song_test();
+// The list page as it stands, with the cursor box.
+void redraw_list();
 
 }  // namespace app
