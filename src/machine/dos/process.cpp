@@ -19,7 +19,7 @@ bool same_name(std::string_view a, std::string_view b) {
 std::string environment_block(const std::vector<std::pair<std::string, std::string>>& env) {
   std::vector<std::pair<std::string, std::string>> strings = env;
   for (auto [name, value] : {std::pair{"COMSPEC", "A:\\COMMAND.COM"}, std::pair{"PATH", "A:\\"}}) {
-    // A structured binding is captured by copy: clang cannot capture one by reference.
+    // The structured binding is captured by copy: clang before 16 cannot capture one by reference.
     bool set =
         std::any_of(strings.begin(), strings.end(), [name = name](const auto& s) { return same_name(s.first, name); });
     if (!set) strings.emplace_back(name, value);
