@@ -4,6 +4,7 @@
 // the text VRAM and the CG ROM use for double-byte characters.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,7 @@ constexpr uint16_t jis_to_sjis(uint16_t jis) {
 // Shift-JIS (Microsoft's CP932) bytes as UTF-8. A byte that is no character (a lone
 // lead byte, an unassigned code) becomes U+FFFD.
 std::string sjis_to_utf8(std::string_view sjis);
+// UTF-8 (a host file name) as Shift-JIS; none when a character has no CP932 code.
+std::optional<std::string> utf8_to_sjis(std::string_view utf8);
 
 }  // namespace machine

@@ -61,7 +61,7 @@ void Dos::find_first(Regs& r) {
   Memory& memory = machine_.memory();
   FarPtr dta = process().dta;
   Searches::Id id = searches_.begin(std::move(found));
-  memory.write8(dta.linear(), path->drive);
+  memory.write8((dta + DTA_DRIVE).linear(), path->drive);
   write_bytes(memory, dta + DTA_PATTERN, std::string_view(pattern.data(), pattern.size()));
   memory.write8((dta + DTA_SEARCH_ATTRIB).linear(), search_attrib);
   write16(memory, dta + DTA_NEXT, 0);

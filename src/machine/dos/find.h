@@ -49,7 +49,6 @@ class Searches {
   // None for a number or tag that no search has (a DTA that find first never filled).
   Search* find(uint16_t number, uint32_t tag);
   void end(uint16_t number) { searches_.erase(number); }
-  void clear() { searches_.clear(); }
 
  private:
   std::map<uint16_t, Search> searches_;

@@ -1,5 +1,6 @@
 #include "machine/dos/names.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "machine/core/sjis.h"
@@ -73,33 +74,39 @@ std::string from_fcb(const FcbName& name) {
   return ext.empty() ? base : base + "." + ext;
 }
 
-bool has_wildcards(const FcbName& name) {
-  for (char c : name)
-    if (c == '?') return true;
-  return false;
-}
-
 bool matches(const FcbName& pattern, const FcbName& name) {
   for (size_t i = 0; i < pattern.size(); ++i)
     if (pattern[i] != '?' && pattern[i] != name[i]) return false;
   return true;
 }
 
+// Host names are UTF-8; DOS's are Shift-JIS. A name whose characters have no Shift-JIS
+// code cannot be shown.
 std::optional<std::string> dos_name_of(std::string_view host_name) {
-  size_t dot = host_name.find('.');
-  std::string_view base = host_name.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : host_name.substr(dot + 1);
-  if (base.empty() || base.size() > NAME_CHARS || ext.size() > EXT_CHARS) return std::nullopt;
-  if (dot != std::string_view::npos && ext.empty()) return std::nullopt;
+  std::string bytes(host_name);
+  if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) >= 0x80; })) {
+    std::optional<std::string> sjis = utf8_to_sjis(host_name);
+    if (!sjis) return std::nullopt;
+    bytes = *sjis;
+  }
+  // No trail byte is a dot, so the dot splits the Shift-JIS text as it does ASCII.
+  size_t dot = bytes.find('.');
+  size_t ext_size = dot == std::string::npos ? 0 : bytes.size() - dot - 1;
+  size_t base_size = std::min(dot, bytes.size());
+  if (base_size == 0 || base_size > NAME_CHARS || ext_size > EXT_CHARS) return std::nullopt;
+  if (dot != std::string::npos && ext_size == 0) return std::nullopt;
   std::string dos;
-  for (char c : host_name) {
-    if (c == '.') {
-      dos += c;
-      continue;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    uint8_t c = uint8_t(bytes[i]);
+    if (is_sjis_lead(c) && i + 1 < bytes.size() && is_sjis_trail(uint8_t(bytes[i + 1]))) {
+      dos += bytes.substr(i++, 2);
+    } else if (c == '.' && i == dot) {
+      dos += '.';
+    } else if (allowed(c)) {
+      dos += upper(char(c));
+    } else {
+      return std::nullopt;
     }
-    // Host names are UTF-8: anything beyond ASCII has no single DOS byte.
-    if (uint8_t(c) >= 0x80 || !allowed(uint8_t(c))) return std::nullopt;
-    dos += upper(c);
   }
   return dos;
 }

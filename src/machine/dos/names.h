@@ -18,12 +18,11 @@ using FcbName = std::array<char, 11>;
 // hold (or a wildcard where `wildcards` is false). "." and ".." are names too.
 std::optional<FcbName> to_fcb(std::string_view name, bool wildcards);
 std::string from_fcb(const FcbName& name);  // "NAME.EXT", "NAME", "."
-bool has_wildcards(const FcbName& name);
 // Field by field as DOS compares: '?' in the pattern stands for any byte, blanks too.
 bool matches(const FcbName& pattern, const FcbName& name);
 
-// The DOS name of a host file: its name upper-cased when it already fits 8.3 with
-// characters DOS allows, else none (the file is invisible to DOS).
+// The DOS name of a host file: its name in Shift-JIS, upper-cased, when it already fits
+// 8.3 with characters DOS allows, else none (the file is invisible to DOS).
 std::optional<std::string> dos_name_of(std::string_view host_name);
 
 }  // namespace machine::dos

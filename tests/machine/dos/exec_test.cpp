@@ -1,6 +1,7 @@
 // EXEC and the command interpreter: built-in programs run as child processes with
 // their own PSP and segments; anything else is refused or reported.
 #include "dos_fixture.h"
+#include "machine/pc98/text_screen.h"
 
 namespace machine::dos::test {
 namespace {
@@ -101,6 +102,8 @@ TEST_F(Exec, AnUnknownNameRunsNothing) {
   EXPECT_EQ(child.runs, 0);
   EXPECT_EQ(code, 1);
   EXPECT_EQ(m.dos().state_json()["exec"], nlohmann::json::array({"FORMAT C:"}));
+  EXPECT_EQ(m.text().row_text(0), "Bad command or file name");
+  EXPECT_EQ(m.text().row_text(1), "");
 }
 
 TEST_F(Exec, OnlyTheCommandInterpreterCanBeRun) {
@@ -132,6 +135,25 @@ TEST_F(Exec, TheChildEndsByExitAndGivesBackItsMemory) {
   });
   EXPECT_EQ(code, 9);
   EXPECT_EQ(after, before);
+}
+
+TEST_F(Exec, AStopInsideTheChildUnwindsToTheOutermostProgram) {
+  m.dos().add_builtin("LOOP", [] {
+    for (;;) runtime::peek8(0, 0);
+    return 0;
+  });
+  m.clock().schedule_in(NS_PER_MS, [&] { m.request_stop(); });
+  bool parent_after = false;
+  RunResult result = m.run_program(
+      [&] {
+        rd::exec("COMMAND.COM", "/C LOOP");
+        parent_after = true;
+        return 0;
+      },
+      "");
+  EXPECT_FALSE(result.ended);
+  EXPECT_FALSE(parent_after);
+  EXPECT_EQ(m.dos().state_json()["exec"], nlohmann::json::array({"LOOP"}));
 }
 
 TEST_F(Exec, FailsWhenThereIsNoRoomForTheChild) {

@@ -123,6 +123,16 @@ TEST_F(Find, FillsTheDtaWithAttributeTimeDateSizeAndName) {
   });
 }
 
+TEST_F(Find, AJapaneseHostNameIsItsShiftJisName) {
+  folder.add_file("曲.mdx", "kyoku");
+  Machine m(config);
+  run(m, [&] {
+    EXPECT_EQ(names(find_all("\x8B\xC8.*", 0)), (std::vector<std::string>{"\x8B\xC8.MDX"}));
+    uint16_t handle = 0;
+    EXPECT_EQ(rd::open("\x8B\xC8.mdx", 0, handle), 0);
+  });
+}
+
 TEST_F(Find, TwoSearchesWithTwoDtasGoOnEachFromItsOwnPlace) {
   Machine m(config);
   run(m, [&] {

@@ -32,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostNames,
                                          HostNameCase{"two.dots.mdx", nullptr}, HostNameCase{".profile", nullptr},
                                          HostNameCase{"trailing.", nullptr}, HostNameCase{"sp ace.mdx", nullptr},
                                          HostNameCase{"a+b.mdx", nullptr}, HostNameCase{"a[1].mdx", nullptr},
-                                         HostNameCase{"\xE6\x9B\xB2.mdx", nullptr}, HostNameCase{".", nullptr},
+                                         HostNameCase{"曲.mdx", "\x8B\xC8.MDX"}, HostNameCase{"ﾄﾞﾗｸｴ.mdx", "\xC4\xDE\xD7\xB8\xB4.MDX"},
+                                         HostNameCase{"ドラクエ３.mdx", nullptr}, HostNameCase{"😀.mdx", nullptr},
+                                         HostNameCase{"\xFF.mdx", nullptr}, HostNameCase{".", nullptr},
                                          HostNameCase{"..", nullptr}, HostNameCase{"", nullptr}));
 
 TEST(FcbNames, ProgramNamesAreUpperCasedAndCutAsDosCutsThem) {

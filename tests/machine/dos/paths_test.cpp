@@ -1,6 +1,7 @@
 // Drives and directories: the current drive and each drive's current directory, drives
 // without a disk, and paths that try to leave their drive's folder.
 #include "dos_fixture.h"
+#include "machine/pc98/text_screen.h"
 
 namespace machine::dos::test {
 namespace {
@@ -233,9 +234,10 @@ TEST_F(NotReady, AbortEndsTheProgram) {
   EXPECT_FALSE(after);
 }
 
-TEST_F(NotReady, WithoutAHandlerOfItsOwnTheCallFails) {
+TEST_F(NotReady, WithoutAHandlerOfItsOwnTheCallFailsWithAMessage) {
   Machine m(config);
   run(m, [&] { EXPECT_EQ(rd::chdir("C:\\"), rd::ERROR_FAIL_ON_INT24); });
+  EXPECT_EQ(m.text().row_text(0), "Not ready reading drive C");
 }
 
 }  // namespace
