@@ -55,8 +55,8 @@ std::string DosPath::text() const {
 
 Drives::Drives(const MachineConfig& config) {
   map_drives(config);
-  set_start(config.start);
-  for (const auto& [path, letters] : config.attribs) set_overlay(path, letters);
+  set_start(config_text(config.start, "start " + config.start));
+  for (const auto& [path, letters] : config.attribs) set_overlay(config_text(path, "attrib " + path), letters);
 }
 
 void Drives::map_drives(const MachineConfig& config) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "machine/core/sjis.h"
+#include "machine/machine.h"
 
 namespace machine::dos {
 namespace {
@@ -109,6 +110,12 @@ std::optional<std::string> dos_name_of(std::string_view host_name) {
     }
   }
   return dos;
+}
+
+std::string config_text(const std::string& utf8, const std::string& what) {
+  std::optional<std::string> sjis = utf8_to_sjis(utf8);
+  if (!sjis) throw ConfigError(what + ": a character that DOS's Shift-JIS has not");
+  return *sjis;
 }
 
 }  // namespace machine::dos

@@ -25,4 +25,9 @@ bool matches(const FcbName& pattern, const FcbName& name);
 // 8.3 with characters DOS allows, else none (the file is invisible to DOS).
 std::optional<std::string> dos_name_of(std::string_view host_name);
 
+// A text of the machine's configuration (a start path, an attribute path, an
+// environment string), written in UTF-8, as DOS holds it: Shift-JIS. Throws ConfigError
+// naming `what` for a character that has no Shift-JIS code.
+std::string config_text(const std::string& utf8, const std::string& what);
+
 }  // namespace machine::dos

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "machine/dos/guest_memory.h"
+#include "machine/dos/names.h"
 #include "machine/machine.h"
 
 namespace machine::dos {
@@ -17,7 +18,11 @@ bool same_name(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string environment_block(const std::vector<std::pair<std::string, std::string>>& env) {
-  std::vector<std::pair<std::string, std::string>> strings = env;
+  std::vector<std::pair<std::string, std::string>> strings;
+  for (const auto& [name, value] : env) {
+    std::string what = "env " + name + "=" + value;
+    strings.emplace_back(config_text(name, what), config_text(value, what));
+  }
   for (auto [name, value] : {std::pair{"COMSPEC", "A:\\COMMAND.COM"}, std::pair{"PATH", "A:\\"}}) {
     // The structured binding is captured by copy: clang before 16 cannot capture one by reference.
     bool set =

@@ -55,9 +55,9 @@ struct Process {
   bool interrupts_enabled = true;  // the flag when it started; given back at its end
 };
 
-// NAME=VALUE strings, each ended by NUL, and an empty string at the end; COMSPEC and
-// PATH are added when the list does not set them. Throws ConfigError for a name or a
-// value DOS cannot hold.
+// NAME=VALUE strings in Shift-JIS (the configuration's are UTF-8), each ended by NUL,
+// and an empty string at the end; COMSPEC and PATH are added when the list does not
+// set them. Throws ConfigError for a name or a value DOS cannot hold.
 std::string environment_block(const std::vector<std::pair<std::string, std::string>>& env);
 // The environment block at `segment`; none when it does not end within 32 KiB.
 std::optional<std::string> read_environment(Memory& memory, uint16_t segment);

@@ -137,6 +137,23 @@ TEST_F(Exec, TheChildEndsByExitAndGivesBackItsMemory) {
   EXPECT_EQ(after, before);
 }
 
+TEST_F(Exec, TheExitCodeTellsHowTheChildEnded) {
+  m.dos().add_builtin("BREAK", [] {
+    Regs r;
+    runtime::int86(0x23, r);
+    return 4;
+  });
+  uint16_t after_break = 0, after_normal = 0;
+  run(m, [&] {
+    rd::exec("COMMAND.COM", "/C BREAK");
+    after_break = dos_call(0x4D).ax;
+    rd::exec("COMMAND.COM", "/C KMXP");
+    after_normal = dos_call(0x4D).ax;
+  });
+  EXPECT_EQ(after_break, 0x0100) << "Ctrl-C, code 0";
+  EXPECT_EQ(after_normal, 0x0003);
+}
+
 TEST_F(Exec, AStopInsideTheChildUnwindsToTheOutermostProgram) {
   m.dos().add_builtin("LOOP", [] {
     for (;;) runtime::peek8(0, 0);

@@ -134,6 +134,19 @@ TEST_F(Paths, StartSetsTheCurrentDriveAndDirectory) {
   run(first_mapped, [&] { EXPECT_EQ(rd::current_drive(), 1); });
 }
 
+TEST_F(Paths, TheConfigurationWritesJapaneseNamesInUtf8) {
+  host.add_folder("a/曲");
+  host.add_file("a/曲/歌.mdx");
+  config.start = "A:\\曲";
+  config.attribs = {{"A:\\曲\\歌.MDX", "H"}};
+  Machine m(config);
+  run(m, [&] {
+    EXPECT_EQ(cwd(0), "\x8B\xC8");
+    EXPECT_EQ(find_all("*.*", 0x02), (std::vector<Found>{{"\x89\xCC.MDX", 0x02}}));
+  });
+  EXPECT_EQ(m.dos().state_json()["cwd"]["A:"], "A:\\曲");
+}
+
 struct BadConfigCase {
   const char* name;
   void (*change)(MachineConfig&, const TempFolder&);
@@ -163,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfigCase{"attrib missing", [](MachineConfig& c, const TempFolder&) { c.attribs = {{"A:\\NOPE", "H"}}; }},
         BadConfigCase{"attrib letter", [](MachineConfig& c, const TempFolder&) { c.attribs = {{"A:\\FILE.TXT", "X"}}; }},
         BadConfigCase{"env name", [](MachineConfig& c, const TempFolder&) { c.env = {{"A=B", "1"}}; }},
+        BadConfigCase{"env value", [](MachineConfig& c, const TempFolder&) { c.env = {{"MXP", "A:\\😀"}}; }},
         BadConfigCase{"start time", [](MachineConfig& c, const TempFolder&) { c.start_time_cs = 8'640'000; }}));
 
 // INT 24h for a drive without a disk: AH bit 7 clear, AL the drive, DI "not ready".

@@ -12,7 +12,7 @@ std::string env_value(const char* name) {
 
 TEST(Process, StartsWithItsTailEnvironmentAndDtaInThePsp) {
   MachineConfig config;
-  config.env = {{"MXP", "A:\\PDX;B:\\"}, {"path", "A:\\BIN"}};
+  config.env = {{"MXP", "A:\\PDX;B:\\"}, {"path", "A:\\BIN"}, {"SONGS", "A:\\曲"}};
   Machine m(config);
   run(
       m,
@@ -26,6 +26,7 @@ TEST(Process, StartsWithItsTailEnvironmentAndDtaInThePsp) {
         EXPECT_EQ(env_value("COMSPEC"), "A:\\COMMAND.COM");
         EXPECT_EQ(env_value("path"), "A:\\BIN");
         EXPECT_EQ(env_value("PATH"), "(unset)");
+        EXPECT_EQ(env_value("SONGS"), "A:\\\x8B\xC8");
         EXPECT_EQ(s.code, s.psp + 0x10);
         EXPECT_EQ(s.data, s.code + 0x1000);
         EXPECT_GE(s.transfer_size, 0x1000);
