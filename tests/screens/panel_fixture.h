@@ -58,11 +58,12 @@ class PanelTest : public test_support::ScreenTest {
       host::write_screenshot(machine, std::string(folder) + "/" + name);
   }
 
-  // The drivers' segments from the vector table, as their version checks take them.
-  void bind_drivers() {
-    drivers::mxdrv_segment = machine.cpu().vector(0xF1).seg;
+  // The drivers found as start-up finds them, their work areas as the main loop's
+  // entry takes them.
+  static void bind_drivers() {
+    drivers::mxdrv_version();
     drivers::mxdrv_work = drivers::mxdrv_work_area();
-    drivers::pcm_segment = machine.cpu().vector(0xF4).seg;
+    drivers::zindo_version = drivers::pcm_version();
     drivers::pcm_work = drivers::pcm_work_area();
   }
 };
