@@ -1,11 +1,14 @@
 #include "mml/host_files.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace mml {
 
 std::optional<std::string> read_host_file(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   std::ostringstream text;
