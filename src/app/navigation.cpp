@@ -24,8 +24,9 @@ void read_current_path(char (&path)[67]) {
   path[2] = '\\';
   char directory[64];
   if (runtime::dos::getcwd(0, directory) != 0) directory[0] = 0;
-  std::strncpy(path + 3, directory, sizeof path - 4);
-  path[sizeof path - 1] = 0;
+  size_t length = strnlen(directory, sizeof directory - 1);
+  std::memcpy(path + 3, directory, length);
+  path[3 + length] = 0;
 }
 
 }  // namespace
