@@ -102,10 +102,10 @@ class Dos {
   void current_drive(Regs& r);    // 19h
   void change_directory(Regs& r); // 3Bh
   void get_directory(Regs& r);    // 47h
-  // The path at DS:DX made absolute; on failure sets carry with `error` (or the
-  // invalid-drive code) and gives none. Asks the critical-error handler when the
-  // drive has no disk.
-  std::optional<DosPath> path_argument(Regs& r, FarPtr at, bool wildcards, uint16_t error);
+  // The path at `at` made absolute; none, with carry set, when it names no drive
+  // (`invalid_drive_error`), cannot be a DOS path, or lies on a drive without a disk
+  // (after asking the critical-error handler).
+  std::optional<DosPath> path_argument(Regs& r, FarPtr at, bool wildcards, uint16_t invalid_drive_error);
 
   // files.cpp
   void open_file(Regs& r);   // 3Dh
@@ -118,7 +118,7 @@ class Dos {
   void find_first(Regs& r);  // 4Eh
   void find_next(Regs& r);   // 4Fh
 
-  // memory.cpp
+  // blocks.cpp
   void allocate_memory(Regs& r);  // 48h
   void free_memory(Regs& r);      // 49h
   void resize_memory(Regs& r);    // 4Ah
@@ -129,8 +129,8 @@ class Dos {
 
   // critical.cpp: the break and critical-error vectors.
   void install_default_vectors();
-  // INT 24h for a drive without a disk, through the vector. 0 when the call may go on
-  // (never, for now: a missing disk stays missing), else the error it fails with.
+  // INT 24h for a drive without a disk, through the vector; the error the call then
+  // fails with (a disk that is missing stays missing, whatever the handler answers).
   uint16_t drive_not_ready(uint8_t drive);
 
   Machine& machine_;

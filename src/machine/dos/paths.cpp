@@ -21,10 +21,8 @@ std::optional<DosPath> Dos::path_argument(Regs& r, FarPtr at, bool wildcards, ui
     return std::nullopt;
   }
   if (!drives_.ready(parsed.path.drive)) {
-    if (uint16_t error = drive_not_ready(parsed.path.drive)) {
-      fail(r, error);
-      return std::nullopt;
-    }
+    fail(r, drive_not_ready(parsed.path.drive));
+    return std::nullopt;
   }
   return parsed.path;
 }

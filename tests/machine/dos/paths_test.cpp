@@ -248,6 +248,23 @@ TEST_F(NotReady, AbortEndsTheProgram) {
   EXPECT_FALSE(after);
 }
 
+TEST_F(NotReady, AHandlerThatTouchesTheDriveAgainIsNotCalledAgain) {
+  Machine m(config);
+  int calls = 0;
+  uint16_t inner = 0, outer = 0;
+  run(m, [&] {
+    rd::set_vector(0x24, runtime::install_handler([&](Regs& r) {
+      ++calls;
+      inner = rd::chdir("C:\\");
+      r.set_al(rd::CRITICAL_FAIL);
+    }));
+    outer = rd::chdir("C:\\");
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(inner, rd::ERROR_FAIL_ON_INT24);
+  EXPECT_EQ(outer, rd::ERROR_FAIL_ON_INT24);
+}
+
 TEST_F(NotReady, WithoutAHandlerOfItsOwnTheCallFailsWithAMessage) {
   Machine m(config);
   run(m, [&] { EXPECT_EQ(rd::chdir("C:\\"), rd::ERROR_FAIL_ON_INT24); });
