@@ -13,14 +13,13 @@
 #include "machine/machine.h"
 #include "machine/pc98/keyboard.h"
 #include "machine/pc98/text_screen.h"
-#include "support/temp_folder.h"
+#include "support/selector_run.h"
 
 namespace app {
 namespace {
 
-using hervo::test::TempFolder;
+using hervo::test::SelectorRun;
 
-constexpr uint8_t SCAN_ESC = 0x00;
 constexpr uint32_t TEXT_VRAM = 0xA0000;
 constexpr uint32_t TEXT_VRAM_BYTES = 0x4000;
 
@@ -28,39 +27,9 @@ std::string banner_then(const std::string& line) {
   return "HERVO version 0.1 -- MDX music selector for the PC-9801\r\n" + line + "\r\n";
 }
 
-struct SelectorRun {
-  TempFolder folder;
-  machine::MachineConfig config;
-  std::optional<machine::Machine> m;
-  machine::RunResult result;
-
-  SelectorRun() { config.drives['A'] = folder.str(); }
-
-  machine::Machine& boot() {
-    m.emplace(config);
-    return *m;
-  }
-
-  void press_at(machine::Nanoseconds when_ns, uint8_t scan) {
-    m->clock().schedule_at(when_ns, [this, scan] {
-      m->keyboard().key_down(scan);
-      m->keyboard().key_up(scan);
-    });
-  }
-
-  // Runs the selector with `tail`; ESC comes after a second unless `escape` is false.
-  void run(const std::string& tail, bool escape = true) {
-    if (!m) boot();
-    if (escape) press_at(m->clock().now_ns() + machine::NS_PER_S, SCAN_ESC);
-    m->clock().schedule_in(10 * machine::NS_PER_S, [this] { m->request_stop(); });
-    result = m->run_program(selector_program, tail);
-  }
-
-  std::string out() { return m->dos().stdout_bytes(); }
-  std::vector<uint8_t> memory(uint32_t from, uint32_t bytes) {
-    return {m->memory().ram(from), m->memory().ram(from) + bytes};
-  }
-};
+std::vector<uint8_t> memory(machine::Machine& m, uint32_t from, uint32_t bytes) {
+  return {m.memory().ram(from), m.memory().ram(from) + bytes};
+}
 
 struct RefusalCase {
   std::string name;
@@ -77,17 +46,17 @@ TEST_P(DriverCheck, EndsWithItsResultAndChangesNothing) {
   SelectorRun run;
   run.config.mxdrv_version = c.mxdrv;
   run.config.zindo_version = c.zindo;
-  machine::Machine& m = run.boot();
-  std::vector<uint8_t> low_memory = run.memory(0, m.resident_end() * 16u);
-  std::vector<uint8_t> text = run.memory(TEXT_VRAM, TEXT_VRAM_BYTES);
+  machine::Machine& m = run.machine();
+  std::vector<uint8_t> low_memory = memory(m, 0, m.resident_end() * 16u);
+  std::vector<uint8_t> text = memory(m, TEXT_VRAM, TEXT_VRAM_BYTES);
 
-  run.run("", false);
+  machine::RunResult result = run.run("", std::nullopt);
 
-  EXPECT_TRUE(run.result.ended);
-  EXPECT_EQ(run.result.exit_code, c.result);
-  EXPECT_EQ(run.out(), banner_then(c.message));
-  EXPECT_EQ(run.memory(0, m.resident_end() * 16u), low_memory);
-  EXPECT_EQ(run.memory(TEXT_VRAM, TEXT_VRAM_BYTES), text);
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(result.exit_code, c.result);
+  EXPECT_EQ(m.dos().stdout_bytes(), banner_then(c.message));
+  EXPECT_EQ(memory(m, 0, m.resident_end() * 16u), low_memory);
+  EXPECT_EQ(memory(m, TEXT_VRAM, TEXT_VRAM_BYTES), text);
 }
 
 const std::string NO_MXDRV =
@@ -113,20 +82,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, DriverCheck,
 TEST(Startup, ZindoEightyIsAccepted) {
   SelectorRun run;
   run.config.zindo_version = 80;
-  run.run("");
-  EXPECT_EQ(run.result.exit_code, RESULT_OK);
+  EXPECT_EQ(run.run().exit_code, RESULT_OK);
 }
 
 TEST(Startup, WithoutZindoOptionNStandsInAndGivesTheVectorBack) {
   SelectorRun run;
   run.config.zindo_version = std::nullopt;
-  machine::Machine& m = run.boot();
+  machine::Machine& m = run.machine();
   machine::FarPtr before = m.cpu().vector(0xF4);
   std::optional<machine::FarPtr> during;
   run.press_at(machine::NS_PER_S / 2, 0x3A);  // a key without a command: the loop runs on
   m.clock().schedule_at(machine::NS_PER_S / 2, [&] { during = m.cpu().vector(0xF4); });
-  run.run("N");
-  EXPECT_EQ(run.result.exit_code, RESULT_OK);
+  EXPECT_EQ(run.run("N").exit_code, RESULT_OK);
   ASSERT_TRUE(during);
   EXPECT_NE(*during, before);
   EXPECT_TRUE(m.cpu().has_handler(*during));
@@ -136,16 +103,15 @@ TEST(Startup, WithoutZindoOptionNStandsInAndGivesTheVectorBack) {
 TEST(Startup, TooLittleMemoryForTheSecondBlockEndsWithResultOne) {
   SelectorRun run;
   run.config.mem_kib = 64 + 8;  // the song buffer fits, the text save area does not
-  run.run("");
-  EXPECT_EQ(run.result.exit_code, RESULT_NO_MEMORY);
-  EXPECT_EQ(run.out(), banner_then("\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1."));
+  EXPECT_EQ(run.run().exit_code, RESULT_NO_MEMORY);
+  EXPECT_EQ(run.machine().dos().stdout_bytes(), banner_then("\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1."));
 }
 
 TEST(Startup, EscapeGivesTheDosScreenBackAsItWas) {
   SelectorRun run;
-  machine::Machine& m = run.boot();
+  machine::Machine& m = run.machine();
   for (char c : std::string("C>dir\r\nsome text")) m.text().put_char(uint8_t(c));
-  std::vector<uint8_t> text = run.memory(TEXT_VRAM, TEXT_VRAM_BYTES);
+  std::vector<uint8_t> text = memory(m, TEXT_VRAM, TEXT_VRAM_BYTES);
   nlohmann::json before = m.text().state_json();
   std::vector<machine::FarPtr> vectors;
   for (int v = 0; v < 256; ++v) vectors.push_back(m.cpu().vector(uint8_t(v)));
@@ -154,11 +120,9 @@ TEST(Startup, EscapeGivesTheDosScreenBackAsItWas) {
     hidden_while_running = !m.text().state_json()["function_keys_shown"].get<bool>();
   });
 
-  run.run("");
-
-  EXPECT_EQ(run.result.exit_code, RESULT_OK);
+  EXPECT_EQ(run.run().exit_code, RESULT_OK);
   EXPECT_TRUE(hidden_while_running);
-  EXPECT_EQ(run.memory(TEXT_VRAM, TEXT_VRAM_BYTES), text);
+  EXPECT_EQ(memory(m, TEXT_VRAM, TEXT_VRAM_BYTES), text);
   nlohmann::json after = m.text().state_json();
   EXPECT_EQ(after["cursor"], before["cursor"]);
   EXPECT_TRUE(after["cursor_visible"].get<bool>());
@@ -167,13 +131,13 @@ TEST(Startup, EscapeGivesTheDosScreenBackAsItWas) {
     if (v == 0x23 || v == 0x24) continue;  // DOS puts these back from the PSP
     EXPECT_EQ(m.cpu().vector(uint8_t(v)), vectors[size_t(v)]) << "vector " << v;
   }
-  EXPECT_EQ(run.out(), banner_then("Thanks for listening.  HERVO: the HERVO developers."));
+  EXPECT_EQ(m.dos().stdout_bytes(), banner_then("Thanks for listening.  HERVO: the HERVO developers."));
 }
 
 TEST(ReadKey, GivesEscapeAsScanCodeZeroAndNothingWhenNoKeyWaits) {
   SelectorRun run;
-  machine::Machine& m = run.boot();
-  run.press_at(machine::NS_PER_MS, SCAN_ESC);
+  machine::Machine& m = run.machine();
+  run.press_at(machine::NS_PER_MS, 0x00);
   std::vector<uint16_t> keys;
   m.run_program(
       [&] {
