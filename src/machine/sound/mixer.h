@@ -1,0 +1,92 @@
+#pragma once
+// The machine's sound output: the OPM and the SSG at 62,500 samples per second, the
+// PCM board at 16,540, each brought to 48 kHz stereo by a band-limited resampler,
+// summed, put through the master gain (fade-out and a click-free mute) and clipped to
+// 16 bits.
+//
+// Levels, in 16-bit units: one FM carrier at full level peaks at 8168, an SSG voice at
+// volume 127 as well; a PCM sample as stored plays at half its value, so that a
+// full-scale drum stands 6 dB above a full carrier.
+//
+// Every source takes its changes with their virtual time (TimedSource); rendering to a
+// time produces exactly the 48 kHz frames before that time, so a run's audio is as long
+// as the virtual time that ran, lagging it by the filters' half length (under 1 ms).
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "machine/core/clock.h"
+#include "machine/sound/opm.h"
+#include "machine/sound/pcm_mixer.h"
+#include "machine/sound/ramp.h"
+#include "machine/sound/resampler.h"
+#include "machine/sound/ssg.h"
+#include "machine/sound/timed_source.h"
+
+namespace machine::sound {
+
+constexpr uint32_t OUTPUT_RATE_HZ = 48'000;
+
+// The master gain after the mix: a fade-out over a given time and a short mute ramp.
+class MasterGain {
+ public:
+  static constexpr uint32_t MUTE_RAMP_FRAMES = 240;  // 5 ms
+
+  void fade_out(uint64_t frames);
+  void restore();
+  void set_muted(bool muted);
+  // Scales `frames` stereo frames in place.
+  void apply(float* stereo, size_t frames);
+
+ private:
+  uint64_t fade_frames_ = 0;  // 0: no fade
+  uint64_t fade_done_ = 0;
+  bool faded_out_ = false;
+  Ramp mute_{1};
+  Ramp restore_{1};
+};
+
+class Mixer {
+ public:
+  using Sink = std::function<void(std::span<const int16_t>)>;
+
+  Mixer();
+
+  TimedSource<Opm>& opm() { return opm_; }
+  TimedSource<SsgBank>& ssg() { return ssg_; }
+  TimedSource<PcmMixer>& pcm() { return pcm_; }
+
+  // The master fade: from `time_ns` the output falls to silence over `duration_ns`
+  // and stays silent until restored.
+  void fade_out(Nanoseconds time_ns, Nanoseconds duration_ns);
+  void restore(Nanoseconds time_ns);
+  // Silences the output (or brings it back) over 5 ms.
+  void set_muted(Nanoseconds time_ns, bool muted);
+
+  // Renders every 48 kHz frame before `time_ns`, handing them to `sink` in pieces.
+  void render_until(Nanoseconds time_ns, const Sink& sink);
+  uint64_t frames_rendered() const { return master_.frames_rendered(); }
+
+ private:
+  static constexpr size_t CHUNK_FRAMES = 1024;
+
+  void render_chunk(size_t frames, const Sink& sink);
+
+  TimedSource<Opm> opm_;
+  TimedSource<SsgBank> ssg_;
+  TimedSource<PcmMixer> pcm_;
+  TimedSource<MasterGain> master_;
+  Resampler fm_resampler_;
+  Resampler pcm_resampler_;
+  std::vector<int16_t> opm_frames_;
+  std::vector<int16_t> ssg_frames_;
+  std::vector<float> fm_frames_;
+  std::vector<float> pcm_frames_;
+  std::vector<float> fm_out_;
+  std::vector<float> pcm_out_;
+  std::vector<int16_t> out_;
+};
+
+}  // namespace machine::sound
