@@ -24,6 +24,15 @@ struct OperatorSetting {
   uint8_t dt1 = 0, mul = 1, tl = 0, ks = 0, ar = 31, ams_en = 0, d1r = 0, dt2 = 0, d2r = 0, d1l = 0, rr = 15;
 };
 
+// The left or right channel of rendered stereo, optionally a stretch of it in seconds.
+inline std::vector<double> left_channel(const std::vector<int16_t>& stereo, double from_s = 0, double length_s = -1) {
+  return test_support::channel_of(std::span<const int16_t>(stereo), 0, size_t(from_s * OPM_RATE),
+                                  length_s < 0 ? SIZE_MAX : size_t(length_s * OPM_RATE));
+}
+inline std::vector<double> right_channel(const std::vector<int16_t>& stereo) {
+  return test_support::channel_of(std::span<const int16_t>(stereo), 1);
+}
+
 class OpmTest : public testing::Test {
  protected:
   void set_operator(int channel, int slot, const OperatorSetting& s) {
@@ -58,16 +67,9 @@ class OpmTest : public testing::Test {
     opm_.generate(out.data(), out.size() / 2);
     return out;
   }
-  static std::vector<double> left(const std::vector<int16_t>& stereo, double from_s = 0, double length_s = 1e9) {
-    return test_support::channel_of(std::span<const int16_t>(stereo), 0, size_t(from_s * OPM_RATE),
-                                    length_s > 1e8 ? SIZE_MAX : size_t(length_s * OPM_RATE));
-  }
-  static std::vector<double> right(const std::vector<int16_t>& stereo) {
-    return test_support::channel_of(std::span<const int16_t>(stereo), 1);
-  }
   // The strongest pitch of the left channel over `seconds` of sound.
   double measured_pitch(double seconds = 0.5, double low_hz = 20, double high_hz = 12000) {
-    return test_support::peak_frequency(left(render(seconds)), OPM_RATE, low_hz, high_hz);
+    return test_support::peak_frequency(left_channel(render(seconds)), OPM_RATE, low_hz, high_hz);
   }
 
   Opm opm_;
