@@ -58,7 +58,10 @@ Mixer::Mixer()
       pcm_(PCM_SAMPLE_RATE_HZ),
       master_(OUTPUT_RATE_HZ),
       fm_resampler_(FM_DESIGN),
-      pcm_resampler_(PCM_DESIGN) {}
+      pcm_resampler_(PCM_DESIGN) {
+  auto lead = size_t(std::lround(pcm_resampler_.delay_output_frames() - fm_resampler_.delay_output_frames()));
+  fm_held_.assign(2 * lead, 0.0f);
+}
 
 void Mixer::fade_out(Nanoseconds time_ns, Nanoseconds duration_ns) {
   uint64_t frames = samples_before(duration_ns, OUTPUT_RATE_HZ);
@@ -95,15 +98,18 @@ void Mixer::render_chunk(size_t frames, const Sink& sink) {
   pcm_.render(pcm_inputs, pcm_frames_.data());
   pcm_resampler_.push(pcm_frames_);
 
-  fm_out_.resize(2 * frames);
+  size_t held = fm_held_.size();
+  fm_held_.resize(held + 2 * frames);
+  fm_resampler_.pull(fm_held_.data() + held, frames);
+  fm_out_.assign(fm_held_.begin(), fm_held_.begin() + long(2 * frames));
+  fm_held_.erase(fm_held_.begin(), fm_held_.begin() + long(2 * frames));
   pcm_out_.resize(2 * frames);
-  fm_resampler_.pull(fm_out_.data(), frames);
   pcm_resampler_.pull(pcm_out_.data(), frames);
   for (size_t i = 0; i < 2 * frames; ++i) fm_out_[i] += PCM_BUS_GAIN * pcm_out_[i];
   master_.run(frames, [&](size_t offset, size_t count) { master_.source().apply(fm_out_.data() + 2 * offset, count); });
 
   out_.resize(2 * frames);
-  for (size_t i = 0; i < 2 * frames; ++i) out_[i] = int16_t(std::lround(std::clamp(fm_out_[i], -32768.0f, 32767.0f)));
+  for (size_t i = 0; i < 2 * frames; ++i) out_[i] = int16_t(std::lrint(std::clamp(fm_out_[i], -32768.0f, 32767.0f)));
   sink(out_);
 }
 

@@ -10,7 +10,8 @@
 //
 // Every source takes its changes with their virtual time (TimedSource); rendering to a
 // time produces exactly the 48 kHz frames before that time, so a run's audio is as long
-// as the virtual time that ran, lagging it by the filters' half length (under 1 ms).
+// as the virtual time that ran. It lags the virtual time by the PCM filter's half
+// length (1.45 ms); the FM path is held back to match, so drums and notes stay together.
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +69,8 @@ class Mixer {
   // Renders every 48 kHz frame before `time_ns`, handing them to `sink` in pieces.
   void render_until(Nanoseconds time_ns, const Sink& sink);
   uint64_t frames_rendered() const { return master_.frames_rendered(); }
+  // How far the output lags the virtual time, in 48 kHz frames.
+  double delay_frames() const { return pcm_resampler_.delay_output_frames(); }
 
  private:
   static constexpr size_t CHUNK_FRAMES = 1024;
@@ -85,6 +88,7 @@ class Mixer {
   std::vector<float> fm_frames_;
   std::vector<float> pcm_frames_;
   std::vector<float> fm_out_;
+  std::vector<float> fm_held_;  // the FM path's frames waiting to line up with the PCM's
   std::vector<float> pcm_out_;
   std::vector<int16_t> out_;
 };

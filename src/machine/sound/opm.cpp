@@ -26,6 +26,7 @@ void Opm::reset() {
   lfo_counter_ = 0;
   lfo_position_ = 0;
   lfo_changed_ = true;
+  lfo_output_ = 0;
   am_depth_ = 0;
   pm_depth_ = 0;
   lfo_random_ = 1;
@@ -56,13 +57,16 @@ void Opm::write(uint8_t reg, uint8_t value) {
     update_increments(channel);
     for (int s = 0; s < 4; ++s) update_rates(channel, s);
   } else if (reg >= 0x38 && reg < 0x40) {
-    lfo_changed_ = true;
+    channels_[size_t(channel)].lfo_seen = UINT32_MAX;
   } else if (reg >= 0x40 && reg < 0x60) {
     update_increment(channel, slot);
   } else if (reg >= 0x60 && reg < 0x80) {
-    channels_[size_t(channel)].op[size_t(slot)].total_level = uint16_t((value & 0x7F) << 3);
+    Channel& ch = channels_[size_t(channel)];
+    ch.op[size_t(slot)].total_level = uint16_t((value & 0x7F) << 3);
+    update_level(ch, ch.op[size_t(slot)]);
   } else if (reg >= 0x80 && reg < 0xC0) {
     update_rates(channel, slot);
+    update_level(channels_[size_t(channel)], channels_[size_t(channel)].op[size_t(slot)]);
   } else if (reg >= 0xC0) {
     update_rates(channel, slot);
     update_increment(channel, slot);
@@ -79,11 +83,15 @@ void Opm::write_key_on(uint8_t value) {
       op.phase = 0;
       op.state = ATTACK;
       if (op.rate[ATTACK] >= 62) op.attenuation = 0;
+      update_level(channel, op);
+      channel.sounding = true;
     } else if (!on && op.keyed) {
       op.state = RELEASE;
     }
     op.keyed = on;
+    settle_envelope(op);
   }
+  settle_channel(channel);
 }
 
 uint8_t Opm::key_code5(int channel) const {
@@ -107,7 +115,7 @@ void Opm::update_increment(int channel, int slot) {
   int increment = int(base_increment(tables_, position)) + (dt1 & 4 ? -detune : detune);
   int mul = dt1_mul & 15;
   increment = mul ? increment * mul : increment >> 1;
-  channels_[size_t(channel)].op[size_t(slot)].increment = uint32_t(increment) & 0xFFFFF;
+  channels_[size_t(channel)].op[size_t(slot)].increment = uint32_t(increment) << 12;
 }
 
 void Opm::update_rates(int channel, int slot) {
@@ -125,6 +133,7 @@ void Opm::update_rates(int channel, int slot) {
   int d1l = d1l_rr >> 4;
   op.sustain_level = uint16_t((d1l == 15 ? 31 : d1l) * 32);
   op.am_enabled = ams_d1r & 0x80;
+  settle_envelope(op);
 }
 
 }  // namespace machine::sound

@@ -46,15 +46,20 @@ class Opm {
   enum EgState : uint8_t { ATTACK, DECAY, SUSTAIN, RELEASE };
 
   struct Operator {
-    uint32_t phase = 0;  // 20-bit accumulator; its top 10 bits are the wave position
-    uint32_t increment = 0;
+    // The 20-bit phase accumulator in the top 20 bits, so that it wraps by itself;
+    // its top 10 bits are the wave position.
+    uint32_t phase = 0;
+    uint32_t increment = 0;  // likewise shifted
     uint16_t attenuation = 1023;  // the envelope, 0 loudest
     EgState state = RELEASE;
     bool keyed = false;
     bool am_enabled = false;
     uint16_t total_level = 0;  // TL * 8, in envelope units
+    uint16_t level = 4092;     // envelope + TL + tremolo, clamped, x4: what the sine adds
     uint16_t sustain_level = 0;
     std::array<uint8_t, 4> rate{};  // by EgState, key scaling included
+    uint8_t eg_rate = 0;   // the rate in force: the state's, 0 once it can go no further
+    uint32_t eg_mask = 0;  // the envelope steps on the ticks where counter & mask is 0
   };
 
   struct Channel {
@@ -64,6 +69,21 @@ class Opm {
     int32_t c1_previous = 0;     // C1's last output, for paths into M2
     int pitch_offset = 0;        // LFO vibrato, 1/64 semitone
     uint32_t am_attenuation = 0; // LFO tremolo on operators with AMS enabled
+    bool sounding = false;       // false: every operator released and silent
+    // The LFO output the two above were made from; UINT32_MAX: make them again.
+    uint32_t lfo_seen = UINT32_MAX;
+  };
+
+  // What the whole chip does in each sample of a block, before the channels run.
+  static constexpr size_t BLOCK_FRAMES = 64;
+  struct Block {
+    size_t frames = 0;
+    std::array<bool, BLOCK_FRAMES> eg_tick;      // the envelopes step before the sample
+    std::array<uint32_t, BLOCK_FRAMES> eg_counter;  // with the counter at this
+    std::array<uint32_t, BLOCK_FRAMES> lfo;      // AM in bits 0-15, PM + 128 in bits 16-31
+    std::array<uint8_t, BLOCK_FRAMES> noise;     // the noise bit
+    std::array<int32_t, BLOCK_FRAMES> left;
+    std::array<int32_t, BLOCK_FRAMES> right;
   };
 
   static constexpr int SLOT_M1 = 0;
@@ -89,18 +109,26 @@ class Opm {
   void update_rates(int channel, int slot);
 
   // Envelope generator (opm_envelope.cpp).
-  void clock_envelopes();
-  void clock_envelope(Operator& op);
+  void clock_envelopes(Channel& channel, uint32_t counter);
+  // True when the attenuation moved.
+  bool clock_envelope(Operator& op, uint32_t counter);
+  // Moves on from a finished attack or decay and takes the rate of the state.
+  static void settle_envelope(Operator& op);
+  // Marks a channel whose operators are all released and silent.
+  static void settle_channel(Channel& channel);
+  static void update_level(const Channel& channel, Operator& op);
+  static void update_levels(Channel& channel);
 
   // LFO and noise (opm_lfo.cpp).
   void clock_lfo();
-  void apply_lfo();
+  void apply_lfo(Channel& channel, int index, uint32_t lfo);
   void clock_noise();
 
   // Operators and connections (opm_render.cpp).
-  int32_t render_channel(Channel& channel, int index);
-  int32_t render_operator(Operator& op, uint32_t am_attenuation, int32_t modulation);
-  int32_t render_noise(Operator& op, uint32_t am_attenuation);
+  void render_block(int16_t* stereo, size_t frames);
+  void prepare_block(Block& block);
+  template <int CONNECTION, bool NOISE>
+  void render_channel(Channel& channel, int index, Block& block);
 
   const OpmTables& tables_;
   std::array<uint8_t, 256> regs_{};
@@ -111,7 +139,8 @@ class Opm {
 
   uint32_t lfo_counter_ = 0;  // 30 bits; the wave position is its top 8
   uint8_t lfo_position_ = 0;
-  bool lfo_changed_ = true;  // a depth, wave or sensitivity was written
+  bool lfo_changed_ = true;  // a depth or the wave was written
+  uint32_t lfo_output_ = 0;  // as Block::lfo
   uint8_t am_depth_ = 0;
   uint8_t pm_depth_ = 0;
   uint32_t lfo_random_ = 1;  // the noise wave's generator

@@ -49,24 +49,29 @@ void Opm::clock_lfo() {
     lfo_noise_value_ = uint8_t(lfo_random_);
     lfo_changed_ = true;
   }
-  if (lfo_changed_) apply_lfo();
+  if (lfo_changed_) {
+    lfo_changed_ = false;
+    LfoLevels wave = lfo_levels(lfo_wave(), lfo_position_, lfo_noise_value_);
+    uint32_t am = uint32_t(wave.am * am_depth_) >> 7;
+    int pm = (wave.pm * pm_depth_) >> 7;
+    lfo_output_ = am | uint32_t(pm + 128) << 16;
+  }
 }
 
-void Opm::apply_lfo() {
-  lfo_changed_ = false;
-  LfoLevels wave = lfo_levels(lfo_wave(), lfo_position_, lfo_noise_value_);
-  uint32_t am = uint32_t(wave.am * am_depth_) >> 7;
-  int pm = (wave.pm * pm_depth_) >> 7;
-  for (int index = 0; index < 8; ++index) {
-    Channel& channel = channels_[size_t(index)];
-    uint8_t sensitivity = ams(index);
-    channel.am_attenuation = sensitivity ? am << (sensitivity - 1) : 0;
-    // Full depth spans the PMS range in cents; 64 steps are 100 cents.
-    int offset = pm * PMS_CENTS[pms(index)] / 200;
-    if (offset != channel.pitch_offset) {
-      channel.pitch_offset = offset;
-      update_increments(index);
-    }
+void Opm::apply_lfo(Channel& channel, int index, uint32_t lfo) {
+  if (lfo == channel.lfo_seen) return;
+  channel.lfo_seen = lfo;
+  uint8_t sensitivity = ams(index);
+  uint32_t am_attenuation = sensitivity ? (lfo & 0xFFFF) << (sensitivity - 1) : 0;
+  if (am_attenuation != channel.am_attenuation) {
+    channel.am_attenuation = am_attenuation;
+    update_levels(channel);
+  }
+  // Full depth spans the PMS range in cents; 64 steps are 100 cents.
+  int offset = (int(lfo >> 16) - 128) * PMS_CENTS[pms(index)] / 200;
+  if (offset != channel.pitch_offset) {
+    channel.pitch_offset = offset;
+    update_increments(index);
   }
 }
 

@@ -62,9 +62,14 @@ OpmTables build() {
     int quarter = phase & 255;
     if (phase & 256) quarter ^= 255;
     double level = -std::log2(std::sin((quarter + 0.5) * std::numbers::pi / 512.0)) * 256.0;
-    t.log_sin[size_t(phase)] = uint16_t(std::lround(level) | ((phase & 512) ? 0x8000 : 0));
+    t.log_sin[size_t(phase)] = uint16_t(std::lround(level) + ((phase & 512) ? NEGATIVE_HALF : 0));
   }
-  for (int i = 0; i < 256; ++i) t.exp[size_t(i)] = uint16_t(std::lround(1024.0 * std::exp2((255 - i) / 256.0)) << 2);
+  for (size_t level = 0; level < AMPLITUDE_STEPS; ++level) {
+    int exp = int(std::lround(1024.0 * std::exp2((255 - int(level & 255)) / 256.0)));
+    auto magnitude = int16_t(level < 4096 ? (exp << 2) >> (level >> 8) : 0);
+    t.amplitude[level] = magnitude;
+    t.amplitude[NEGATIVE_HALF + level] = int16_t(-magnitude);
+  }
   return t;
 }
 

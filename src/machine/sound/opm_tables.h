@@ -4,6 +4,7 @@
 // of the operators. Built once from the chip's documented values.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace machine::sound {
@@ -18,6 +19,11 @@ constexpr std::array<int, 4> DT2_STEPS{0, 384, 500, 608};
 // PMS 0-7: the vibrato's full depth in cents.
 constexpr std::array<int, 8> PMS_CENTS{0, 5, 10, 20, 50, 100, 400, 700};
 
+// Log-sin values reach 2137 and attenuations (x4) 4092; the negative half of the wave
+// has its own copy of the amplitude table, NEGATIVE_HALF further on.
+constexpr size_t AMPLITUDE_STEPS = 2137 + 4092 + 1;
+constexpr uint16_t NEGATIVE_HALF = 8192;
+
 struct OpmTables {
   // Base phase increment for each 1/64 semitone of the top octave, before the shift.
   std::array<uint16_t, STEPS_PER_OCTAVE> key_rom;
@@ -25,11 +31,13 @@ struct OpmTables {
   std::array<std::array<uint8_t, 4>, 32> dt1;
   // Attenuation step by rate (0-63) and pattern position (0-7).
   std::array<std::array<uint8_t, 8>, 64> eg_increment;
-  // Quarter-wave log-sin over the 10-bit phase, with the sign in bit 15: the mirror
-  // and the sign of the other three quarters are folded in.
+  // Quarter-wave log-sin over the 10-bit phase, the mirror of the second and fourth
+  // quarters folded in; the negative half of the wave adds NEGATIVE_HALF.
   std::array<uint16_t, 1024> log_sin;
-  // exp table, already shifted left by two: 14-bit magnitude at shift 0.
-  std::array<uint16_t, 256> exp;
+  // The exp table over every shift: the signed 14-bit output for a log-sin entry plus
+  // an attenuation (x4). exp[i] = round(1024 * 2^((255 - i) / 256)) gives the low 8
+  // bits, the bits above shift it down; from 13 << 8 on it is 0.
+  std::array<int16_t, NEGATIVE_HALF + AMPLITUDE_STEPS> amplitude;
 };
 
 const OpmTables& opm_tables();

@@ -1,5 +1,6 @@
 #include "machine/sound/resampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -18,30 +19,50 @@ double bessel_i0(double x) {
   return sum;
 }
 
+// The inner products run over blocks of this many taps, one partial sum per lane, so
+// they vectorise without reordering a sum.
+constexpr int TAP_BLOCK = 8;
+
+int whole_blocks(int taps) { return (taps + TAP_BLOCK - 1) / TAP_BLOCK * TAP_BLOCK; }
+
+// Inlined into each build of pull(), so it takes that build's instructions.
+[[gnu::always_inline]] inline float dot(const float* a, const float* b, int taps) {
+  float lanes[TAP_BLOCK] = {};
+  for (int m = 0; m < taps; m += TAP_BLOCK) {
+    for (int j = 0; j < TAP_BLOCK; ++j) lanes[j] += a[m + j] * b[m + j];
+  }
+  float sum = 0;
+  for (float lane : lanes) sum += lane;
+  return sum;
+}
+
 }  // namespace
 
 Resampler::Resampler(const ResamplerDesign& design)
-    : taps_(design.taps),
+    : taps_(whole_blocks(design.taps)),
       input_step_(design.input_rate_hz / std::gcd(design.input_rate_hz, design.output_rate_hz)),
       output_step_(design.output_rate_hz / std::gcd(design.input_rate_hz, design.output_rate_hz)),
       ratio_(double(design.output_rate_hz) / design.input_rate_hz),
-      coefficients_(size_t(PHASES + 1) * size_t(design.taps)),
-      left_(size_t(design.taps - 1), 0.0f),
-      right_(size_t(design.taps - 1), 0.0f),
+      delay_input_frames_(design.taps / 2.0),
+      phases_(std::min(output_step_, MAX_PHASES)),
+      coefficients_(size_t(phases_ + 1) * size_t(taps_)),
+      left_(size_t(taps_ - 1), 0.0f),
+      right_(size_t(taps_ - 1), 0.0f),
       // Index i is kept as i + taps: the silence before the first input sits at 1..taps-1.
       history_start_(1),
-      next_index_(uint64_t(design.taps)),
-      row_(size_t(design.taps)) {
+      next_index_(uint64_t(taps_)),
+      row_(size_t(taps_)) {
   double cutoff = design.cutoff_hz / design.input_rate_hz;  // cycles per input sample
-  double half = taps_ / 2.0;
+  double half = design.taps / 2.0;
   double window_norm = bessel_i0(design.kaiser_beta);
-  for (int phase = 0; phase <= PHASES; ++phase) {
+  for (uint64_t phase = 0; phase <= phases_; ++phase) {
     float* row = &coefficients_[size_t(phase) * size_t(taps_)];
     double sum = 0;
     for (int m = 0; m < taps_; ++m) {
       // Tap m multiplies input (newest - taps + 1 + m); its distance from the point
-      // the output stands at, half the filter behind the newest input.
-      double t = double(phase) / PHASES + (taps_ - 1 - m) - half;
+      // the output stands at, half the filter behind the newest input. The block padding
+      // (the oldest taps) falls outside the window.
+      double t = double(phase) / double(phases_) + (taps_ - 1 - m) - half;
       double x = t / half;
       double window = std::abs(x) < 1 ? bessel_i0(design.kaiser_beta * std::sqrt(1 - x * x)) / window_norm : 0;
       double arg = 2 * cutoff * t;
@@ -69,26 +90,25 @@ void Resampler::push(std::span<const float> stereo) {
   }
 }
 
-void Resampler::pull(float* stereo, size_t outputs) {
+// The hot loop of the mixer: built twice, for AVX2 where the processor has it.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void Resampler::pull(float* stereo, size_t outputs) {
   for (size_t k = 0; k < outputs; ++k) {
-    // Where between two coefficient sets the fraction falls.
-    uint64_t scaled = next_fraction_ * PHASES;
-    size_t phase = size_t(scaled / output_step_);
-    float blend = float(double(scaled % output_step_) / double(output_step_));
-    const float* a = &coefficients_[phase * size_t(taps_)];
-    const float* b = a + taps_;
-    for (int m = 0; m < taps_; ++m) row_[size_t(m)] = a[m] + blend * (b[m] - a[m]);
-    size_t first = size_t(next_index_ - uint64_t(taps_ - 1) - history_start_);
-    const float* l = &left_[first];
-    const float* r = &right_[first];
-    float sum_l = 0;
-    float sum_r = 0;
-    for (int m = 0; m < taps_; ++m) {
-      sum_l += row_[size_t(m)] * l[m];
-      sum_r += row_[size_t(m)] * r[m];
+    const float* row;
+    if (phases_ == output_step_) {
+      row = &coefficients_[size_t(next_fraction_) * size_t(taps_)];
+    } else {
+      // Where between two coefficient sets the fraction falls.
+      uint64_t scaled = next_fraction_ * phases_;
+      size_t phase = size_t(scaled / output_step_);
+      float blend = float(double(scaled % output_step_) / double(output_step_));
+      const float* a = &coefficients_[phase * size_t(taps_)];
+      const float* b = a + taps_;
+      for (int m = 0; m < taps_; ++m) row_[size_t(m)] = a[m] + blend * (b[m] - a[m]);
+      row = row_.data();
     }
-    stereo[2 * k] = sum_l;
-    stereo[2 * k + 1] = sum_r;
+    size_t first = size_t(next_index_ - uint64_t(taps_ - 1) - history_start_);
+    stereo[2 * k] = dot(row, &left_[first], taps_);
+    stereo[2 * k + 1] = dot(row, &right_[first], taps_);
     next_fraction_ += input_step_;
     next_index_ += next_fraction_ / output_step_;
     next_fraction_ %= output_step_;
@@ -102,6 +122,6 @@ void Resampler::pull(float* stereo, size_t outputs) {
   }
 }
 
-double Resampler::delay_output_frames() const { return (taps_ / 2.0) * ratio_; }
+double Resampler::delay_output_frames() const { return delay_input_frames_ * ratio_; }
 
 }  // namespace machine::sound

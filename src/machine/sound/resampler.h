@@ -1,9 +1,10 @@
 #pragma once
 // A band-limited sample-rate converter for stereo streams: a Kaiser-windowed sinc
 // low-pass, evaluated as a polyphase filter. Output sample k stands at input position
-// k * input_rate / output_rate, kept exactly as a fraction; the filter's coefficients
-// for that position are interpolated between PHASES precomputed sets. The filter is
-// causal, so the output lags the input by half its length.
+// k * input_rate / output_rate, kept exactly as a fraction. When the ratio has few
+// fractions (62,500 -> 48,000 has 96) each gets its own coefficient set; otherwise the
+// coefficients are interpolated between MAX_PHASES sets. The filter is causal, so the
+// output lags the input by half its length.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,7 @@ struct ResamplerDesign {
 
 class Resampler {
  public:
-  static constexpr int PHASES = 256;
+  static constexpr uint64_t MAX_PHASES = 256;
 
   explicit Resampler(const ResamplerDesign& design);
 
@@ -36,11 +37,13 @@ class Resampler {
   double delay_output_frames() const;
 
  private:
-  int taps_;
+  int taps_;  // rounded up to whole blocks of TAP_BLOCK, the last ones 0
   uint64_t input_step_;   // input rate / gcd
   uint64_t output_step_;  // output rate / gcd
   double ratio_;          // output rate / input rate
-  std::vector<float> coefficients_;  // (PHASES + 1) rows of taps_
+  double delay_input_frames_;
+  uint64_t phases_;       // coefficient sets, one more is kept for interpolating
+  std::vector<float> coefficients_;  // (phases_ + 1) rows of taps_
   std::vector<float> left_;          // input history, oldest first
   std::vector<float> right_;
   uint64_t history_start_;    // the absolute input index of left_[0], offset by taps_

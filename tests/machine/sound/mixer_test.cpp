@@ -1,0 +1,204 @@
+// The sound output on the virtual clock: writes land on their exact sample, rendering
+// to a time gives exactly the 48 kHz frames before it, FM, SSG and PCM arrive at their
+// pitch, level and side, and the fade and the mute end in silence without clicks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "machine/sound/mixer.h"
+#include "support/audio_analysis.h"
+
+namespace machine::sound {
+namespace {
+
+using test_support::decibels;
+using test_support::peak;
+using test_support::rms;
+
+constexpr double OUT_RATE = 48'000;
+constexpr Nanoseconds MS = NS_PER_MS;
+
+// A full carrier on FM channel `channel` (connection 7, C2 alone) at KC 4Ah.
+void fm_tone(TimedSource<Opm>& opm, Nanoseconds at, int channel = 0, uint8_t pan = 3) {
+  int op = 24 + channel;
+  opm.write(at, uint8_t(0x20 + channel), uint8_t(pan << 6 | 7));
+  opm.write(at, uint8_t(0x40 + op), 0x01);
+  opm.write(at, uint8_t(0x60 + op), 0x00);
+  opm.write(at, uint8_t(0x80 + op), 0x1F);
+  opm.write(at, uint8_t(0xE0 + op), 0x0F);
+  opm.write(at, uint8_t(0x28 + channel), 0x4A);
+  opm.write(at, 0x08, uint8_t(0x40 | channel));
+}
+
+class MixerTest : public testing::Test {
+ protected:
+  std::vector<int16_t> render_until(Nanoseconds time_ns) {
+    mixer_.render_until(time_ns, [this](std::span<const int16_t> frames) { out_.insert(out_.end(), frames.begin(), frames.end()); });
+    return out_;
+  }
+  std::vector<double> left(double from_s, double length_s) const {
+    return test_support::channel_of(std::span<const int16_t>(out_), 0, size_t(from_s * OUT_RATE), size_t(length_s * OUT_RATE));
+  }
+  std::vector<double> right(double from_s, double length_s) const {
+    return test_support::channel_of(std::span<const int16_t>(out_), 1, size_t(from_s * OUT_RATE), size_t(length_s * OUT_RATE));
+  }
+
+  Mixer mixer_;
+  std::vector<int16_t> out_;
+};
+
+TEST(TimedSourceTest, AWriteLandsOnTheFirstSampleAtOrAfterItsTime) {
+  TimedSource<Opm> opm(OPM_SAMPLE_RATE_HZ);
+  fm_tone(opm, 1 * MS);
+  std::vector<int16_t> out;
+  opm.render_until(3 * MS, out);
+  // Sample n stands at n * 16 us: 1 ms falls between samples 62 and 63.
+  size_t first = 0;
+  while (first < out.size() / 2 && out[2 * first] == 0 && out[2 * first + 1] == 0) ++first;
+  EXPECT_EQ(first, 63u);
+  EXPECT_EQ(out.size() / 2, 188u);  // 3 ms = 187.5 samples
+}
+
+TEST(TimedSourceTest, RenderingInPiecesChangesNothing) {
+  auto play = [](const std::vector<Nanoseconds>& cuts) {
+    TimedSource<Opm> opm(OPM_SAMPLE_RATE_HZ);
+    fm_tone(opm, 333'333);
+    opm.write(7 * MS + 1, 0x28, 0x5A);
+    opm.write(12 * MS + 15'999, 0x08, 0x00);
+    std::vector<int16_t> out;
+    for (Nanoseconds cut : cuts) opm.render_until(cut, out);
+    return out;
+  };
+  std::vector<int16_t> whole = play({20 * MS});
+  EXPECT_EQ(play({1, 333'333, 333'334, 5 * MS, 7 * MS + 1, 7 * MS + 2, 12 * MS, 20 * MS}), whole);
+  EXPECT_EQ(play({7 * MS, 6 * MS, 20 * MS}), whole);
+}
+
+TEST(TimedSourceTest, ALateWriteTakesTheNextSample) {
+  TimedSource<Opm> opm(OPM_SAMPLE_RATE_HZ);
+  std::vector<int16_t> out;
+  opm.render_until(2 * MS, out);
+  fm_tone(opm, 1 * MS);
+  opm.render_until(3 * MS, out);
+  size_t first = 0;
+  while (out[2 * first] == 0) ++first;
+  EXPECT_EQ(first, 125u);
+}
+
+TEST_F(MixerTest, RenderingToATimeGivesExactlyTheFramesBeforeIt) {
+  for (Nanoseconds t : {Nanoseconds(1), Nanoseconds(20'834), 7 * MS + 3, 1000 * MS, 1234 * MS + 567}) {
+    render_until(t);
+    EXPECT_EQ(mixer_.frames_rendered(), (t * 48'000 + NS_PER_S - 1) / NS_PER_S) << t;
+    EXPECT_EQ(out_.size(), 2 * mixer_.frames_rendered());
+  }
+}
+
+TEST_F(MixerTest, FmArrivesAtItsPitchAndLevel) {
+  fm_tone(mixer_.opm(), 0);
+  render_until(600 * MS);
+  std::vector<double> tone = left(0.1, 0.5);
+  EXPECT_NEAR(test_support::peak_frequency(tone, OUT_RATE, 100, 4000), 4'000'000 / 64.0 * 8248 / 1048576, 0.5);
+  EXPECT_NEAR(peak(tone), 8168, 60);
+}
+
+TEST_F(MixerTest, PanKeepsTheOtherSideSilent) {
+  fm_tone(mixer_.opm(), 0, 2, 1);
+  render_until(100 * MS);
+  EXPECT_GT(rms(left(0.01, 0.08)), 5000);
+  EXPECT_EQ(peak(right(0, 0.1)), 0);
+}
+
+TEST_F(MixerTest, SsgArrivesAtItsPitch) {
+  mixer_.ssg().at(0, [](SsgBank& ssg) { ssg.note_on(0, 440.0, 127); });
+  render_until(600 * MS);
+  EXPECT_NEAR(test_support::peak_frequency(left(0.1, 0.5), OUT_RATE, 100, 4000), 440.0, 0.5);
+}
+
+TEST_F(MixerTest, PcmPlaysAtHalfItsStoredLevel) {
+  auto samples = std::make_shared<const std::vector<int16_t>>(16'540 / 10, int16_t(16000));
+  mixer_.pcm().at(10 * MS, [samples](PcmMixer& pcm) { pcm.play(0, samples, PCM_UNITY_VOLUME, 2); });
+  render_until(200 * MS);
+  EXPECT_NEAR(rms(right(0.03, 0.05)), 8000, 20);
+  EXPECT_EQ(peak(left(0, 0.2)), 0);
+  EXPECT_EQ(peak(right(0.0, 0.009)), 0);
+  EXPECT_LT(peak(right(0.12, 0.08)), 1);
+}
+
+TEST_F(MixerTest, FmAndPcmLagTheVirtualTimeAlike) {
+  auto click = std::make_shared<const std::vector<int16_t>>(1, int16_t(30000));
+  mixer_.pcm().at(50 * MS, [click](PcmMixer& pcm) { pcm.play(0, click, PCM_UNITY_VOLUME, 2); });
+  fm_tone(mixer_.opm(), 50 * MS, 0, 1);
+  render_until(100 * MS);
+  double expected = 0.05 * OUT_RATE + mixer_.delay_frames();
+  // The click peaks at its time plus the lag.
+  std::vector<double> pcm = right(0, 0.1);
+  auto loudest = std::max_element(pcm.begin(), pcm.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
+  EXPECT_NEAR(double(loudest - pcm.begin()), expected, 1.0);
+  // The tone starts at phase 0: its rising zero crossings fall a whole number of
+  // periods after its time plus the lag.
+  std::vector<double> fm = left(0, 0.1);
+  double period = OUT_RATE / (4'000'000 / 64.0 * 8248 / 1048576);
+  size_t i = size_t(expected + 10 * period);
+  while (!(fm[i - 1] < 0 && fm[i] >= 0)) ++i;
+  double crossing = double(i - 1) + fm[i - 1] / (fm[i - 1] - fm[i]);
+  double periods = (crossing - expected) / period;
+  EXPECT_NEAR(periods, std::round(periods), 1.0 / period);
+}
+
+TEST_F(MixerTest, FadeOutEndsInSilence) {
+  fm_tone(mixer_.opm(), 0);
+  mixer_.fade_out(100 * MS, 200 * MS);
+  render_until(500 * MS);
+  EXPECT_NEAR(peak(left(0.05, 0.05)), 8168, 60);
+  double previous = 1e9;
+  for (double t = 0.11; t < 0.3; t += 0.02) {
+    double level = peak(left(t, 0.02));
+    EXPECT_LT(level, previous) << t;
+    previous = level;
+  }
+  EXPECT_EQ(peak(left(0.301, 0.199)), 0);
+  EXPECT_EQ(peak(right(0.301, 0.199)), 0);
+}
+
+TEST_F(MixerTest, RestoreAfterAFadeBringsTheSoundBack) {
+  fm_tone(mixer_.opm(), 0);
+  mixer_.fade_out(0, 50 * MS);
+  mixer_.restore(200 * MS);
+  render_until(300 * MS);
+  EXPECT_EQ(peak(left(0.06, 0.13)), 0);
+  EXPECT_NEAR(peak(left(0.22, 0.08)), 8168, 60);
+}
+
+TEST_F(MixerTest, MuteAndUnmuteRampWithoutAClick) {
+  fm_tone(mixer_.opm(), 0);
+  mixer_.set_muted(100 * MS, true);
+  mixer_.set_muted(200 * MS, false);
+  render_until(300 * MS);
+  EXPECT_EQ(peak(left(0.11, 0.08)), 0);
+  EXPECT_NEAR(peak(left(0.22, 0.08)), 8168, 60);
+  // The steepest step stays close to the tone's own (8168 * 2 pi * 491.6 / 48000);
+  // a cut would jump by up to 8168.
+  std::vector<double> all = left(0, 0.3);
+  double steepest = 0;
+  for (size_t i = 1; i < all.size(); ++i) steepest = std::max(steepest, std::abs(all[i] - all[i - 1]));
+  EXPECT_LT(steepest, 8168 * 2 * 3.1416 * 491.6 / 48000 * 1.15);
+}
+
+TEST_F(MixerTest, OutputClipsAtSixteenBits) {
+  for (int channel = 0; channel < 8; ++channel) {
+    for (int slot = 0; slot < 4; ++slot) {
+      int op = 8 * slot + channel;
+      mixer_.opm().write(0, uint8_t(0x40 + op), 0x01);
+      mixer_.opm().write(0, uint8_t(0x80 + op), 0x1F);
+    }
+    mixer_.opm().write(0, uint8_t(0x20 + channel), 0xC7);
+    mixer_.opm().write(0, uint8_t(0x28 + channel), 0x4A);
+    mixer_.opm().write(0, 0x08, uint8_t(0x78 | channel));
+  }
+  mixer_.ssg().at(0, [](SsgBank& ssg) { ssg.note_on(0, 200.0, 127); });
+  render_until(50 * MS);
+  EXPECT_EQ(peak(left(0.01, 0.04)), 32768);
+}
+
+}  // namespace
+}  // namespace machine::sound
