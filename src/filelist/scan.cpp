@@ -28,6 +28,13 @@ void set_entry(uint16_t index, uint16_t kind, const char* name) {
   std::memset(entry.name + length, 0, sizeof entry.name - length);
 }
 
+// The item DOS found, its name ended within the 13 bytes even if DOS left no NUL.
+FindResult read_found() {
+  FindResult found = read_find_result(drivers::data_buffer(drivers::BUFFER_DTA));
+  found.name[sizeof found.name - 1] = 0;
+  return found;
+}
+
 void look_for_device_table() {
   uint16_t handle = 0;
   mdv_present = open(DEVICE_TABLE_FILE, OPEN_READ_ONLY, handle) == 0;
@@ -38,10 +45,9 @@ void look_for_device_table() {
 // item of a subdirectory is "." and the next one "..": together they become the
 // parent entry.
 void scan_directories(uint16_t& count) {
-  const runtime::FarPtr dta = drivers::data_buffer(drivers::BUFFER_DTA);
   bool first = true;
   for (uint16_t error = find_first(ALL_FILES, ATTR_DIRECTORY); error == 0; error = find_next()) {
-    const FindResult found = read_find_result(dta);
+    const FindResult found = read_found();
     const bool taken = found.attrib == ATTR_DIRECTORY;
     if (taken && first && std::strcmp(found.name, ".") == 0) {
       find_next();
@@ -58,10 +64,9 @@ void scan_directories(uint16_t& count) {
 // Ordinary and read-only files, in the order DOS returns them; only songs and KDD
 // files are kept.
 void scan_files(uint16_t& count) {
-  const runtime::FarPtr dta = drivers::data_buffer(drivers::BUFFER_DTA);
   for (uint16_t error = find_first(ALL_FILES, ATTR_READ_ONLY); error == 0; error = find_next()) {
     if (count > LAST_INDEX) return;
-    const FindResult found = read_find_result(dta);
+    const FindResult found = read_found();
     if (std::strstr(found.name, ".MDX"))
       set_entry(count++, KIND_MDX, found.name);
     else if (std::strstr(found.name, ".KDD"))
