@@ -10,6 +10,7 @@
 #include "runtime/crt.h"
 #include "runtime/dos.h"
 #include "screens/settings.h"
+#include "song/song_info.h"
 
 namespace app {
 namespace {
@@ -83,6 +84,7 @@ int selector_main(int argc, char** argv) {
   screens::settings.loop_count = options.loop_count;
   screens::pcm16_count = options.pcm16_count;
   screens::pcm16_limited = options.pcm16_limited;
+  song::song_info = {};
 
   bool dummy_needed = false;
   int result = check_drivers(options, dummy_needed);

@@ -21,12 +21,14 @@
 #include "screens/now_playing.h"
 #include "screens/part_state.h"
 #include "screens/settings.h"
+#include "song/load_song.h"
 #include "song/song_info.h"
 
 namespace app {
 
 char bank_search_list[BANK_SEARCH_LIST_BYTES] = {};
 uint16_t mml_buffer_paragraphs = 0;
+drivers::PcmPair kept_pcm_state;
 
 namespace {
 
@@ -36,7 +38,6 @@ constexpr char OWNER_TAG[] = "HERVO";  // with its NUL: six bytes
 constexpr uint8_t END_FLAG_LIMIT = 0x60;
 
 bool quit = false;
-drivers::PcmPair kept_pcm_state;
 
 uint16_t page_end() { return uint16_t(file_list.page_start + filelist::PAGE_ENTRIES); }
 uint16_t visible_end() { return std::min(page_end(), file_list.count); }
@@ -60,19 +61,6 @@ void check_owner_tag() {
   }
 }
 
-// The loaded song's title, up to CR LF and at most 104 bytes.
-void read_song_title() {
-  runtime::FarPtr title = drivers::mxdrv_title();
-  song::SongInfo& info = song::song_info;
-  int n = 0;
-  for (; n < song::TITLE_BYTES; ++n) {
-    uint8_t c = runtime::peek8(title + uint16_t(n));
-    if (c == '\r' && runtime::peek8(title + uint16_t(n + 1)) == '\n') break;
-    info.title[n] = char(c);
-  }
-  info.title[n] = 0;
-}
-
 // The bank search list: the value of MXP, then the current directory.
 void build_bank_search_list() {
   constexpr char CURRENT_DIRECTORY[] = ";.\\";
@@ -88,7 +76,7 @@ void enter() {
   install_critical_error_handler();
   screens::part_on = 0xFF;
   drivers::mxdrv_work = drivers::mxdrv_work_area();
-  read_song_title();
+  song::take_title();
   screens::read_device_table();
   build_bank_search_list();
   filelist::history_reset();
@@ -116,6 +104,20 @@ void leave() {
   runtime::out8(display::PORT_GRCG_MODE, display::GRCG_OFF);
   restore_directories();
 }
+
+// The song under the cursor, loaded and started; nothing on another kind of entry.
+void play_cursor_song() {
+  if (is_song(file_list.cursor)) song::load_song(file_list.cursor, file_list.count, file_list.page_start, page_end());
+}
+
+// RETURN.
+void open_entry() {
+  if (file_list.count == 0) return;
+  play_cursor_song();
+}
+
+// f·1 and f·2, after the step.
+void play_here() { play_cursor_song(); }
 
 void toggle_mark() {
   if (file_list.count == 0) return;
@@ -185,6 +187,7 @@ void command(uint16_t key, uint16_t shift) {
   }
   switch (scan) {
     case display::KEY_ESC: quit = true; break;
+    case display::KEY_RETURN: open_entry(); break;
     case display::KEY_SPACE: toggle_mark(); break;
     case display::KEY_ROLL_UP: turn_page(filelist::page_next); break;
     case display::KEY_ROLL_DOWN: turn_page(filelist::page_prev); break;
@@ -193,6 +196,8 @@ void command(uint16_t key, uint16_t shift) {
     case display::KEY_RIGHT: move(filelist::cursor_right); break;
     case display::KEY_DOWN: move(filelist::cursor_down); break;
     case display::KEY_HOME_CLR: mark_all(); break;
+    case display::KEY_F1: filelist::step_prev(); play_here(); break;
+    case display::KEY_F2: filelist::step_next(); play_here(); break;
     case display::KEY_F3: drivers::mxdrv_fade(); break;
     default: break;
   }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "drivers/pcm.h"
+
 namespace app {
 
 constexpr int BANK_SEARCH_LIST_BYTES = 256;
@@ -13,6 +15,9 @@ constexpr int BANK_SEARCH_LIST_BYTES = 256;
 extern char bank_search_list[BANK_SEARCH_LIST_BYTES];
 // The size of MXDRV's song buffer, taken at the loop's entry.
 extern uint16_t mml_buffer_paragraphs;
+// ZINDO's state pair as the loop found it: given back on the way out and while the
+// outside player runs.
+extern drivers::PcmPair kept_pcm_state;
 
 void main_loop();
 

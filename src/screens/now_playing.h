@@ -50,6 +50,9 @@ void toggle_pcm_part(int n);
 // Reads MXDRV's assignment into part_devices, redraws the device column and sends the
 // assignment with the switched-off parts at device 0.
 void apply_part_devices();
+// The device column drawn again from part_devices (switched-off parts dimmed) and the
+// assignment sent with the switched-off parts at device 0.
+void send_part_switches();
 
 // level_pan_glyph in colour 15 at (column, row).
 void draw_level_pan_glyph(int column, int row);

@@ -50,6 +50,10 @@ void toggle_pcm_part(int n) {
 
 void apply_part_devices() {
   read_assignment(part_devices);
+  send_part_switches();
+}
+
+void send_part_switches() {
   uint8_t assignment[FM_PARTS];
   for (int k = 0; k < FM_PARTS; ++k) {
     assignment[k] = part_sounds(k) ? part_devices[k] : 0;

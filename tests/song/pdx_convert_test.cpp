@@ -11,6 +11,7 @@
 #include "runtime/dos.h"
 #include "screens/settings.h"
 #include "song/pdx_convert.h"
+#include "support/pdx_builder.h"
 #include "support/run_on.h"
 #include "support/temp_folder.h"
 
@@ -18,23 +19,7 @@ namespace song {
 namespace {
 
 using hervo::test::TempFolder;
-
-// A bank: entry k holds samples[k] (empty: no sample), data laid out in entry order.
-std::string make_pdx(const std::vector<std::string>& samples) {
-  std::string table(96 * 8, '\0');
-  std::string data;
-  for (size_t k = 0; k < samples.size(); ++k) {
-    if (samples[k].empty()) continue;
-    uint32_t offset = uint32_t(table.size() + data.size());
-    uint32_t length = uint32_t(samples[k].size());
-    for (int b = 0; b < 4; ++b) {
-      table[8 * k + b] = char(offset >> (24 - 8 * b));
-      table[8 * k + 4 + b] = char(length >> (24 - 8 * b));
-    }
-    data += samples[k];
-  }
-  return table + data;
-}
+using test_support::make_pdx;
 
 struct Bank {
   TempFolder folder;
