@@ -104,6 +104,45 @@ TEST(ConvertBank, TheFirstValueIsInterpolatedFromSilence) {
   EXPECT_EQ(out[0], 960 * 15625 / 16540);
 }
 
+TEST(ConvertBank, DecodesAndResamplesByTheRules) {
+  // Codes 7 (high half of byte 0), then 7 and 2 (low and high half of byte 1):
+  //   step 16: d = 15 * 16 >> 3 = 30,  predictor 30,  sample  960, step index 8
+  //   step 34: d = 15 * 34 >> 3 = 63,  predictor 93,  sample 2976, step index 16
+  //   step 73: d =  5 * 73 >> 3 = 45,  predictor 138, sample 4416
+  // Output n stands at phase 15,625 n mod 16,540 between the two samples around it:
+  //   960 * 15625 / 16540 = 906;  960 + 2016 * 14710 / 16540 = 2752;
+  //   2976 + 1440 * 13795 / 16540 = 4177, and the last code ends the sample.
+  Bank bank(make_pdx({"\x70\x27", "\x70\x27"}));
+  bank.convert(true, 1);
+  EXPECT_EQ(bank.words(100), (std::vector<int16_t>{906, 2752, 4177}));
+  EXPECT_EQ(bank.slot(101).data, (std::vector<uint8_t>{906 >> 8, 2752 >> 8, 4177 >> 8}));
+}
+
+TEST(ConvertBank, ALowCodeLowersThePredictor) {
+  // Code 9 (bit 3: negative): d = 3 * 16 >> 3 = 6, predictor -6, sample -192; then
+  // code 0 at step index 0: d = 16 >> 3 = 2, predictor -4, sample -128.
+  Bank bank(make_pdx({std::string("\x90\x00", 2)}));
+  bank.convert(false);
+  // -192 * 15625 / 16540 = -181.3, truncated toward zero.
+  EXPECT_EQ(bank.words(100).at(0), -181);
+  EXPECT_EQ(bank.words(100).at(1), -192 + 64 * 14710 / 16540);
+}
+
+TEST(ConvertBank, AFallFromTheTopToTheBottomIsInterpolatedThroughTheMiddle) {
+  // Repeated 7h climbs to +1023 at the largest step; the low half Fh of the last byte
+  // falls by 2,910 at once to -1024: two samples 65,504 apart.
+  std::string sample(40, '\x77');
+  sample += '\x7F';
+  Bank bank(make_pdx({sample}));
+  bank.convert(false);
+  std::vector<int16_t> out = bank.words(100);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(out[out.size() - 3], 1023 * 32);
+  EXPECT_GT(out[out.size() - 2], -1024 * 32);
+  EXPECT_LT(out[out.size() - 2], 1023 * 32);
+  EXPECT_LT(out.back(), out[out.size() - 2]) << "the values keep falling";
+}
+
 TEST(ConvertBank, RepeatedCodesDriveThePredictorToItsLimits) {
   for (auto [byte, limit] : {std::pair{'\x77', int16_t(1023 * 32)}, std::pair{'\xFF', int16_t(-1024 * 32)}}) {
     Bank bank(make_pdx({std::string(200, byte)}));
