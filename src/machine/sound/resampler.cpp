@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <stdexcept>
 
 namespace machine::sound {
 namespace {
@@ -44,25 +45,24 @@ Resampler::Resampler(const ResamplerDesign& design)
       output_step_(design.output_rate_hz / std::gcd(design.input_rate_hz, design.output_rate_hz)),
       ratio_(double(design.output_rate_hz) / design.input_rate_hz),
       delay_input_frames_(design.taps / 2.0),
-      phases_(std::min(output_step_, MAX_PHASES)),
-      coefficients_(size_t(phases_ + 1) * size_t(taps_)),
       left_(size_t(taps_ - 1), 0.0f),
       right_(size_t(taps_ - 1), 0.0f),
       // Index i is kept as i + taps: the silence before the first input sits at 1..taps-1.
       history_start_(1),
-      next_index_(uint64_t(taps_)),
-      row_(size_t(taps_)) {
+      next_index_(uint64_t(taps_)) {
+  if (output_step_ > MAX_PHASES) throw std::invalid_argument("resampler: too many coefficient sets for this ratio");
+  coefficients_.resize(size_t(output_step_) * size_t(taps_));
   double cutoff = design.cutoff_hz / design.input_rate_hz;  // cycles per input sample
   double half = design.taps / 2.0;
   double window_norm = bessel_i0(design.kaiser_beta);
-  for (uint64_t phase = 0; phase <= phases_; ++phase) {
+  for (uint64_t phase = 0; phase < output_step_; ++phase) {
     float* row = &coefficients_[size_t(phase) * size_t(taps_)];
     double sum = 0;
     for (int m = 0; m < taps_; ++m) {
       // Tap m multiplies input (newest - taps + 1 + m); its distance from the point
       // the output stands at, half the filter behind the newest input. The block padding
       // (the oldest taps) falls outside the window.
-      double t = double(phase) / double(phases_) + (taps_ - 1 - m) - half;
+      double t = double(phase) / double(output_step_) + (taps_ - 1 - m) - half;
       double x = t / half;
       double window = std::abs(x) < 1 ? bessel_i0(design.kaiser_beta * std::sqrt(1 - x * x)) / window_norm : 0;
       double arg = 2 * cutoff * t;
@@ -93,19 +93,7 @@ void Resampler::push(std::span<const float> stereo) {
 // The hot loop of the mixer: built twice, for AVX2 where the processor has it.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void Resampler::pull(float* stereo, size_t outputs) {
   for (size_t k = 0; k < outputs; ++k) {
-    const float* row;
-    if (phases_ == output_step_) {
-      row = &coefficients_[size_t(next_fraction_) * size_t(taps_)];
-    } else {
-      // Where between two coefficient sets the fraction falls.
-      uint64_t scaled = next_fraction_ * phases_;
-      size_t phase = size_t(scaled / output_step_);
-      float blend = float(double(scaled % output_step_) / double(output_step_));
-      const float* a = &coefficients_[phase * size_t(taps_)];
-      const float* b = a + taps_;
-      for (int m = 0; m < taps_; ++m) row_[size_t(m)] = a[m] + blend * (b[m] - a[m]);
-      row = row_.data();
-    }
+    const float* row = &coefficients_[size_t(next_fraction_) * size_t(taps_)];
     size_t first = size_t(next_index_ - uint64_t(taps_ - 1) - history_start_);
     stereo[2 * k] = dot(row, &left_[first], taps_);
     stereo[2 * k + 1] = dot(row, &right_[first], taps_);

@@ -1,10 +1,9 @@
 #pragma once
 // A band-limited sample-rate converter for stereo streams: a Kaiser-windowed sinc
 // low-pass, evaluated as a polyphase filter. Output sample k stands at input position
-// k * input_rate / output_rate, kept exactly as a fraction. When the ratio has few
-// fractions (62,500 -> 48,000 has 96) each gets its own coefficient set; otherwise the
-// coefficients are interpolated between MAX_PHASES sets. The filter is causal, so the
-// output lags the input by half its length.
+// k * input_rate / output_rate, kept exactly as a fraction; each of the fractions the
+// ratio has (62,500 -> 48,000 has 96, 16,540 -> 48,000 has 2,400) gets its own set of
+// coefficients. The filter is causal, so the output lags the input by half its length.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +22,11 @@ struct ResamplerDesign {
 
 class Resampler {
  public:
-  static constexpr uint64_t MAX_PHASES = 256;
+  // The most coefficient sets a design may need (the output rate over the greatest
+  // common divisor of the two rates); more is a programming error.
+  static constexpr uint32_t MAX_PHASES = 8192;
 
+  // Throws std::invalid_argument for a design beyond MAX_PHASES.
   explicit Resampler(const ResamplerDesign& design);
 
   // Input frames still missing before `outputs` more output frames can be pulled.
@@ -42,14 +44,12 @@ class Resampler {
   uint64_t output_step_;  // output rate / gcd
   double ratio_;          // output rate / input rate
   double delay_input_frames_;
-  uint64_t phases_;       // coefficient sets, one more is kept for interpolating
-  std::vector<float> coefficients_;  // (phases_ + 1) rows of taps_
+  std::vector<float> coefficients_;  // output_step_ rows of taps_, one per fraction
   std::vector<float> left_;          // input history, oldest first
   std::vector<float> right_;
   uint64_t history_start_;    // the absolute input index of left_[0], offset by taps_
   uint64_t next_index_;       // newest input index the next output needs, offset by taps_
   uint64_t next_fraction_ = 0;  // and its fraction, in 1/output_step_
-  std::vector<float> row_;
 };
 
 }  // namespace machine::sound

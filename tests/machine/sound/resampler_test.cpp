@@ -121,5 +121,9 @@ TEST(Resampler, TheDelayIsHalfTheFilter) {
   EXPECT_NEAR(double(half), resampler.delay_output_frames(), 1.0);
 }
 
+TEST(Resampler, ARatioWithTooManyFractionsIsRefused) {
+  EXPECT_THROW(Resampler({16'539, 48'000, 7'000.0, 32, 8.0}), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace machine::sound
