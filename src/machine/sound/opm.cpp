@@ -40,13 +40,13 @@ void Opm::reset() {
 }
 
 void Opm::write(uint8_t reg, uint8_t value) {
+  regs_[reg] = value;
   if (reg == 0x19) {
     // Two latches behind one address.
     (value & 0x80 ? pm_depth_ : am_depth_) = value & 0x7F;
     lfo_changed_ = true;
     return;
   }
-  regs_[reg] = value;
   int channel = reg & 7;
   int slot = (reg >> 3) & 3;
   if (reg == 0x08) {
