@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/navigation.h"
+#include "app/vsync.h"
 #include "display/graphics.h"
 #include "display/keyboard.h"
 #include "drivers/mxdrv.h"
@@ -90,6 +91,7 @@ void enter() {
   drivers::pcm_set_state({1, 1});
   mml_buffer_paragraphs = drivers::mxdrv_mml_size();
   screens::install_meter_hook();
+  install_vsync_hook();
   filelist::scan_directory();
   file_list.cursor = 0;
   file_list.page_start = 0;
@@ -97,6 +99,7 @@ void enter() {
 }
 
 void leave() {
+  remove_vsync_hook();
   screens::remove_meter_hook();
   drivers::pcm_set_state(kept_pcm_state);
   display::clear_graphics(display::COLOUR_BLACK);
@@ -110,10 +113,14 @@ void play_cursor_song() {
   if (is_song(file_list.cursor)) song::load_song(file_list.cursor, file_list.count, file_list.page_start, page_end());
 }
 
-// RETURN.
+// RETURN: into a directory, up to the parent, or the song under the cursor.
 void open_entry() {
   if (file_list.count == 0) return;
-  play_cursor_song();
+  switch (file_list.entries[file_list.cursor].flags & filelist::KIND_MASK) {
+    case filelist::KIND_PARENT: leave_directory(); break;
+    case filelist::KIND_DIR: enter_directory(); break;
+    default: play_cursor_song(); break;
+  }
 }
 
 // f·1 and f·2, after the step.
@@ -154,11 +161,6 @@ void mark_all() {
   redraw_list();
 }
 
-// The title of the entry under the cursor follows it while CAPS is locked.
-void preview_if_caps() {
-  if (display::read_shift() & display::SHIFT_CAPS) filelist::preview_title(file_list.cursor);
-}
-
 void move(void (*cursor_move)()) {
   cursor_move();
   preview_if_caps();
@@ -185,8 +187,15 @@ void command(uint16_t key, uint16_t shift) {
     number_key(scan, shift);
     return;
   }
+  if (is_drive_key(scan)) {
+    change_drive(keypad_drive(key));
+    return;
+  }
   switch (scan) {
     case display::KEY_ESC: quit = true; break;
+    case display::KEY_YEN: goto_root(); break;
+    case display::KEY_BS: back_key(); break;
+    case display::KEY_L: choose_drive(); break;
     case display::KEY_RETURN: open_entry(); break;
     case display::KEY_SPACE: toggle_mark(); break;
     case display::KEY_ROLL_UP: turn_page(filelist::page_next); break;
@@ -204,6 +213,10 @@ void command(uint16_t key, uint16_t shift) {
 }
 
 }  // namespace
+
+void preview_if_caps() {
+  if (display::read_shift() & display::SHIFT_CAPS) filelist::preview_title(file_list.cursor);
+}
 
 void end_of_song_test() {
   if (drivers::mxdrv_work_byte(drivers::MXDRV_WORK_END_FLAG) <= END_FLAG_LIMIT) return;

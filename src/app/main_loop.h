@@ -26,5 +26,7 @@ void main_loop();
 void end_of_song_test();
 // The list page as it stands, with the cursor box.
 void redraw_list();
+// The title of the entry under the cursor follows it while CAPS is locked.
+void preview_if_caps();
 
 }  // namespace app

@@ -28,9 +28,6 @@ constexpr int TITLE_COLOUR = display::COLOUR_WHITE;
 
 constexpr const char* EMPTY_LIST_TEXT = ">No file<";
 
-int text_column(uint16_t index) { return FIRST_TEXT_COLUMN + CELL_WIDTH_BYTES * (index % PAGE_ENTRIES % COLUMNS); }
-int text_row(uint16_t index) { return FIRST_TEXT_ROW + CELL_HEIGHT_ROWS * (index % PAGE_ENTRIES / COLUMNS); }
-
 int entry_colour(const FileEntry& entry) {
   switch (entry.flags & KIND_MASK) {
     case KIND_MDX: return MDX_COLOUR;
@@ -70,8 +67,11 @@ void cut_at_screen_edge(char* text, int column) {
 
 }  // namespace
 
-int cell_x(uint16_t index) { return 8 * text_column(index) - 2; }
-int cell_y(uint16_t index) { return text_row(index) - 1; }
+int cell_text_column(uint16_t index) { return FIRST_TEXT_COLUMN + CELL_WIDTH_BYTES * (index % PAGE_ENTRIES % COLUMNS); }
+int cell_text_row(uint16_t index) { return FIRST_TEXT_ROW + CELL_HEIGHT_ROWS * (index % PAGE_ENTRIES / COLUMNS); }
+
+int cell_x(uint16_t index) { return 8 * cell_text_column(index) - 2; }
+int cell_y(uint16_t index) { return cell_text_row(index) - 1; }
 
 void draw_page(uint16_t first, uint16_t end) {
   display::fill_panel(display::COLOUR_BLACK);
@@ -84,18 +84,18 @@ void draw_page(uint16_t first, uint16_t end) {
     const FileEntry& entry = file_list.entries[index];
     char text[sizeof entry.name + 1];
     entry_text(entry, text);
-    cut_at_screen_edge(text, text_column(index));
-    display::put_text(entry_colour(entry), text_column(index), text_row(index), text);
+    cut_at_screen_edge(text, cell_text_column(index));
+    display::put_text(entry_colour(entry), cell_text_column(index), cell_text_row(index), text);
   }
 }
 
 void show_mark(uint16_t index) {
   const bool kdd = (file_list.entries[index].flags & KIND_MASK) == KIND_KDD;
-  display::put_text(kdd ? KDD_COLOUR : MDX_COLOUR, text_column(index), text_row(index), "*");
+  display::put_text(kdd ? KDD_COLOUR : MDX_COLOUR, cell_text_column(index), cell_text_row(index), "*");
 }
 
 void clear_mark(uint16_t index) {
-  display::put_text(MDX_COLOUR, text_column(index), text_row(index), " ", display::COLOUR_BLACK, 1);
+  display::put_text(MDX_COLOUR, cell_text_column(index), cell_text_row(index), " ", display::COLOUR_BLACK, 1);
 }
 
 void draw_cursor(uint16_t index) { display::draw_cursor_box(cell_x(index), cell_y(index), CURSOR_COLOUR); }

@@ -11,6 +11,9 @@ namespace filelist {
 // The cursor box's top left corner for the cell of list index `index`.
 int cell_x(uint16_t index);
 int cell_y(uint16_t index);
+// Where the cell's text starts: a byte column and a dot row.
+int cell_text_column(uint16_t index);
+int cell_text_row(uint16_t index);
 
 // Clears the panel and writes the entries first to end - 1 of file_list, first being
 // a page start; end 0 shows ">No file<".

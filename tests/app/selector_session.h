@@ -1,0 +1,169 @@
+#pragma once
+// The whole selector on a machine with two drives, driven by a key script on the
+// machine's clock, with looks at the selector's list and the screen at given moments
+// of virtual time.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/entry.h"
+#include "display/graphics.h"
+#include "filelist/file_list.h"
+#include "filelist/list_page.h"
+#include "host/key_player.h"
+#include "host/key_script.h"
+#include "machine/machine.h"
+#include "machine/mxdrv/mxdrv.h"
+#include "machine/pc98/keyboard.h"
+#include "machine/pc98/graphics.h"
+#include "support/run_on.h"
+#include "support/temp_folder.h"
+
+namespace app {
+
+// The list panel: the dots that draw_page clears and fills.
+constexpr int PANEL_LEFT = 384, PANEL_TOP = 69, PANEL_RIGHT = 632, PANEL_BOTTOM = 368;
+
+inline std::string panel_picture(machine::Machine& m) {
+  std::string out;
+  for (int y = PANEL_TOP; y < PANEL_BOTTOM; ++y) {
+    for (int x = PANEL_LEFT; x < PANEL_RIGHT; ++x) out += char('a' + m.graphics().colour(x, y));
+    out += '\n';
+  }
+  return out;
+}
+
+// What the selector's list was at a moment, and the panel as it stood on the screen.
+struct ListLook {
+  filelist::FileList list;
+  std::string panel;
+  std::vector<uint8_t> tempo_field;  // colour numbers of the tempo value's 32 x 16 dots
+  int16_t tempo_word = 0;
+  nlohmann::json dos;                // the dump's "dos": current drive and directories
+  nlohmann::json text_rows;          // the DOS text screen
+  bool running = false;
+  std::string names(uint16_t from, uint16_t to) const {
+    std::string out;
+    for (uint16_t i = from; i < to && i < list.count; ++i) out += std::string(list.entries[i].name) + " ";
+    return out;
+  }
+};
+
+// The panel drawn on a fresh machine from `list` as show_new_list draws it: the page
+// from page_start and the cursor box on the cursor's entry (none for an empty list).
+inline std::string expected_panel(const filelist::FileList& list) {
+  machine::Machine m{machine::MachineConfig{}};
+  const filelist::FileList kept = filelist::file_list;
+  filelist::file_list = list;
+  test_support::run_on(m, [&] {
+    display::graphics_setup();
+    display::clear_graphics(display::COLOUR_BACKGROUND);
+    uint16_t end = uint16_t(std::min<int>(list.page_start + filelist::PAGE_ENTRIES, list.count));
+    filelist::draw_page(list.page_start, end);
+    if (list.count != 0) filelist::draw_cursor(list.cursor);
+  });
+  filelist::file_list = kept;
+  return panel_picture(m);
+}
+
+class SelectorSession {
+ public:
+  hervo::test::TempFolder a, b;
+  machine::MachineConfig config;
+  std::optional<machine::Machine> m;
+  host::ScriptTiming timing;
+  machine::RunResult result;
+
+  SelectorSession() {
+    config.drives['A'] = a.str();
+    config.drives['B'] = b.str();
+  }
+
+  machine::Machine& boot() {
+    if (!m) m.emplace(config);
+    return *m;
+  }
+
+  // Steps on the machine's clock, one after the other from `next_ns`: key presses a
+  // gap apart, waits, and looks at the selector once the keys before have been served.
+  machine::Nanoseconds next_ns = 500 * machine::NS_PER_MS;
+  machine::Nanoseconds gap_ns = 100 * machine::NS_PER_MS;
+
+  // Key names as the key script spells them, separated by spaces.
+  SelectorSession& press(const std::string& names) {
+    size_t from = 0;
+    while (from < names.size()) {
+      size_t to = names.find(' ', from);
+      if (to == std::string::npos) to = names.size();
+      if (to > from) press_scan(*machine::pc98::scan_code(names.substr(from, to - from)));
+      from = to + 1;
+    }
+    return *this;
+  }
+  SelectorSession& press_scan(uint8_t scan) {
+    at_next([this, scan] {
+      m->keyboard().key_down(scan);
+      m->keyboard().key_up(scan);
+    });
+    return *this;
+  }
+  SelectorSession& wait_ms(uint32_t ms) {
+    next_ns += ms * machine::NS_PER_MS;
+    return *this;
+  }
+  SelectorSession& look(ListLook& into) {
+    wait_ms(200);
+    at_next([this, &into] { into = take_look(); });
+    return *this;
+  }
+  SelectorSession& at_next(std::function<void()> action) {
+    boot().clock().schedule_at(next_ns, std::move(action));
+    next_ns += gap_ns;
+    return *this;
+  }
+
+  // Runs the selector with the command tail; the run is stopped a while after the last
+  // step unless the selector ends first. Returns the machine's state at the end.
+  nlohmann::json run(const std::string& tail = "") {
+    boot().clock().schedule_at(next_ns + 2 * machine::NS_PER_S, [this] { m->request_stop(); });
+    result = m->run_program(selector_program, tail);
+    return m->state_json();
+  }
+  // The same with a key script of the headless runner, played from the start.
+  nlohmann::json run_script(const std::string& keys, const std::string& tail = "") {
+    host::KeyScriptPlayer player(boot(), host::parse_key_script(keys), timing);
+    result = m->run_program(selector_program, tail);
+    return m->state_json();
+  }
+
+  ListLook take_look() {
+    ListLook look;
+    look.list = filelist::file_list;
+    look.panel = panel_picture(*m);
+    for (int y = 43; y < 59; ++y)
+      for (int x = 8 * 52; x < 8 * 56; ++x) look.tempo_field.push_back(m->graphics().colour(x, y));
+    look.tempo_word = tempo_word();
+    nlohmann::json state = m->state_json();
+    look.dos = state["dos"];
+    look.text_rows = state["text"]["rows"];
+    look.running = m->program_running();
+    return look;
+  }
+
+  uint8_t* tempo_at() {
+    return m->memory().ram(
+        runtime::FarPtr{m->mxdrv()->segment(), machine::mxdrv::WORK_OFFSET + machine::mxdrv::WORK_TEMPO}.linear());
+  }
+  int16_t tempo_word() { return int16_t(tempo_at()[0] | tempo_at()[1] << 8); }
+  void set_tempo_word(int16_t value) {
+    tempo_at()[0] = uint8_t(value);
+    tempo_at()[1] = uint8_t(uint16_t(value) >> 8);
+  }
+};
+
+}  // namespace app
