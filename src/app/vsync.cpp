@@ -1,5 +1,7 @@
 #include "app/vsync.h"
 
+#include <algorithm>
+
 #include "drivers/mxdrv.h"
 #include "runtime/cpu.h"
 #include "runtime/dos.h"
@@ -109,7 +111,7 @@ void tempo_adjust(TempoOperation operation) {
   switch (operation) {
     case TEMPO_BOOST:
       saved_tempo = int16_t(tempo);
-      set_tempo_word(tempo + TEMPO_BOOST_STEP >= TEMPO_HIGHEST + 1 ? TEMPO_HIGHEST : tempo + TEMPO_BOOST_STEP);
+      set_tempo_word(std::min(tempo + TEMPO_BOOST_STEP, int{TEMPO_HIGHEST}));
       break;
     case TEMPO_RESTORE: set_tempo_word(saved_tempo); break;
     case TEMPO_UP:

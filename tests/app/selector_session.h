@@ -29,6 +29,9 @@ namespace app {
 // The list panel: the dots that draw_page clears and fills.
 constexpr int PANEL_LEFT = 384, PANEL_TOP = 69, PANEL_RIGHT = 632, PANEL_BOTTOM = 368;
 
+// The tempo value of the information line: four characters from byte column 52.
+constexpr int TEMPO_LEFT = 8 * 52, TEMPO_TOP = 43;
+
 inline std::string panel_picture(machine::Machine& m) {
   std::string out;
   for (int y = PANEL_TOP; y < PANEL_BOTTOM; ++y) {
@@ -121,6 +124,9 @@ class SelectorSession {
     at_next([this, &into] { into = take_look(); });
     return *this;
   }
+  void at(uint32_t ms, std::function<void()> action) {
+    boot().clock().schedule_at(ms * machine::NS_PER_MS, std::move(action));
+  }
   SelectorSession& at_next(std::function<void()> action) {
     boot().clock().schedule_at(next_ns, std::move(action));
     next_ns += gap_ns;
@@ -141,12 +147,31 @@ class SelectorSession {
     return m->state_json();
   }
 
+  // The tempo word and the tempo field every 5 ms of virtual time from `from_ms` to
+  // `to_ms` while the main loop runs, each change once: the word, and the field as it stood just before the next
+  // change (the loop shows a new word on its next pass).
+  struct TempoStep {
+    int16_t word = 0;
+    std::vector<uint8_t> field;
+  };
+  void trace_tempo(uint32_t from_ms, uint32_t to_ms, std::vector<TempoStep>& steps) {
+    for (uint32_t ms = from_ms; ms < to_ms; ms += 5) {
+      boot().clock().schedule_at(ms * machine::NS_PER_MS, [this, &steps] {
+        // Only while the main loop runs: from the vertical-sync hook's installation to
+        // its removal, the first step of the way out.
+        if (m->cpu().vector(0x0A) == m->initial_vectors()[0x0A]) return;
+        int16_t word = tempo_word();
+        if (steps.empty() || steps.back().word != word) steps.push_back({word, {}});
+        steps.back().field = tempo_field();
+      });
+    }
+  }
+
   ListLook take_look() {
     ListLook look;
     look.list = filelist::file_list;
     look.panel = panel_picture(*m);
-    for (int y = 43; y < 59; ++y)
-      for (int x = 8 * 52; x < 8 * 56; ++x) look.tempo_field.push_back(m->graphics().colour(x, y));
+    look.tempo_field = tempo_field();
     look.tempo_word = tempo_word();
     nlohmann::json state = m->state_json();
     look.dos = state["dos"];
@@ -155,6 +180,12 @@ class SelectorSession {
     return look;
   }
 
+  std::vector<uint8_t> tempo_field() {
+    std::vector<uint8_t> dots;
+    for (int y = TEMPO_TOP; y < TEMPO_TOP + 16; ++y)
+      for (int x = TEMPO_LEFT; x < TEMPO_LEFT + 32; ++x) dots.push_back(m->graphics().colour(x, y));
+    return dots;
+  }
   uint8_t* tempo_at() {
     return m->memory().ram(
         runtime::FarPtr{m->mxdrv()->segment(), machine::mxdrv::WORK_OFFSET + machine::mxdrv::WORK_TEMPO}.linear());
