@@ -29,11 +29,8 @@ class TimedSource {
   template <typename... Args>
   explicit TimedSource(uint32_t rate_hz, Args&&... args) : rate_hz_(rate_hz), source_(std::forward<Args>(args)...) {}
 
-  uint32_t rate_hz() const { return rate_hz_; }
   uint64_t frames_rendered() const { return rendered_; }
   Source& source() { return source_; }
-  const Source& source() const { return source_; }
-  bool idle() const { return changes_.empty(); }
 
   // A change for a time already rendered takes the next sample; changes never pass
   // one another.
