@@ -20,6 +20,7 @@
 #include "screens/device_assignment.h"
 #include "screens/meters.h"
 #include "screens/now_playing.h"
+#include "screens/panel_screens.h"
 #include "screens/part_state.h"
 #include "screens/settings.h"
 #include "song/load_song.h"
@@ -181,6 +182,12 @@ void number_key(uint8_t n, uint16_t shift) {
   }
 }
 
+// The panel screens paint over the list; it is drawn again when they are left.
+void open_screens(screens::NextScreen first) {
+  screens::run_screens(first);
+  redraw_list();
+}
+
 void command(uint16_t key, uint16_t shift) {
   uint8_t scan = display::scan_code(key);
   if (scan >= display::KEY_1 && scan <= display::KEY_8) {
@@ -208,6 +215,9 @@ void command(uint16_t key, uint16_t shift) {
     case display::KEY_F1: filelist::step_prev(); play_here(); break;
     case display::KEY_F2: filelist::step_next(); play_here(); break;
     case display::KEY_F3: drivers::mxdrv_fade(); break;
+    case display::KEY_F6: open_screens(screens::NextScreen::SCREEN_CONTROLLER); break;
+    case display::KEY_F7: open_screens(screens::NextScreen::SCREEN_DEVICES); break;
+    case display::KEY_F8: open_screens(screens::NextScreen::SCREEN_SETUP); break;
     default: break;
   }
 }
