@@ -1,8 +1,8 @@
 #include "app/main_loop.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "app/auto_play.h"
 #include "app/navigation.h"
 #include "app/vsync.h"
 #include "display/graphics.h"
@@ -41,8 +41,6 @@ constexpr uint8_t END_FLAG_LIMIT = 0x60;
 
 bool quit = false;
 
-uint16_t page_end() { return uint16_t(file_list.page_start + filelist::PAGE_ENTRIES); }
-uint16_t visible_end() { return std::min(page_end(), file_list.count); }
 bool is_song(uint16_t index) { return file_list.entries[index].flags & filelist::KIND_SONG; }
 
 // ZINDO's work area: the bank it holds when an earlier run left the tag there, else
@@ -111,12 +109,24 @@ void leave() {
 
 // The song under the cursor, loaded and started; nothing on another kind of entry.
 void play_cursor_song() {
-  if (is_song(file_list.cursor)) song::load_song(file_list.cursor, file_list.count, file_list.page_start, page_end());
+  if (is_song(file_list.cursor)) song::load_song(file_list.cursor, file_list.count, file_list.page_start, filelist::page_end());
 }
 
-// RETURN: into a directory, up to the parent, or the song under the cursor.
+// The marked songs played from the queue; the cursor ends on the last one started.
+void play_marked() {
+  filelist::erase_cursor(file_list.cursor);
+  file_list.cursor = auto_play();
+  filelist::queue_clear();
+}
+
+// RETURN: the marked songs, else into a directory, up to the parent, or the song under
+// the cursor.
 void open_entry() {
   if (file_list.count == 0) return;
+  if (!filelist::queue_is_empty()) {
+    play_marked();
+    return;
+  }
   switch (file_list.entries[file_list.cursor].flags & filelist::KIND_MASK) {
     case filelist::KIND_PARENT: leave_directory(); break;
     case filelist::KIND_DIR: enter_directory(); break;
@@ -124,8 +134,14 @@ void open_entry() {
   }
 }
 
-// f·1 and f·2, after the step.
-void play_here() { play_cursor_song(); }
+// f·1 and f·2, after the step: the marked songs, else the song under the cursor.
+void play_here() {
+  if (filelist::queue_is_empty()) {
+    play_cursor_song();
+  } else {
+    play_marked();
+  }
+}
 
 void toggle_mark() {
   if (file_list.count == 0) return;
@@ -236,7 +252,7 @@ void end_of_song_test() {
 }
 
 void redraw_list() {
-  filelist::draw_page(file_list.page_start, visible_end());
+  filelist::draw_page(file_list.page_start, filelist::visible_end());
   if (file_list.count != 0) filelist::draw_cursor(file_list.cursor);
 }
 

@@ -1,6 +1,5 @@
 #include "app/navigation.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "app/main_loop.h"
@@ -70,11 +69,8 @@ void restore_directories() {
   runtime::dos::select_drive(start_drive);
 }
 
-void show_new_list() {
-  filelist::FileList& list = filelist::file_list;
-  filelist::draw_page(list.page_start, uint16_t(std::min<int>(list.page_start + filelist::PAGE_ENTRIES, list.count)));
-  if (list.count != 0) filelist::draw_cursor(list.cursor);
-}
+// The same drawing as the list's redraw after a panel screen.
+void show_new_list() { redraw_list(); }
 
 void enter_directory() {
   runtime::dos::chdir(file_list.entries[file_list.cursor].name);

@@ -73,6 +73,9 @@ int cell_text_row(uint16_t index) { return FIRST_TEXT_ROW + CELL_HEIGHT_ROWS * (
 int cell_x(uint16_t index) { return 8 * cell_text_column(index) - 2; }
 int cell_y(uint16_t index) { return cell_text_row(index) - 1; }
 
+uint16_t page_end() { return uint16_t(file_list.page_start + PAGE_ENTRIES); }
+uint16_t visible_end() { return std::min(page_end(), file_list.count); }
+
 void draw_page(uint16_t first, uint16_t end) {
   display::fill_panel(display::COLOUR_BLACK);
   if (end == 0) {

@@ -15,6 +15,10 @@ int cell_y(uint16_t index);
 int cell_text_column(uint16_t index);
 int cell_text_row(uint16_t index);
 
+// The end of file_list's page on screen (page_start + 42), and of its entries shown.
+uint16_t page_end();
+uint16_t visible_end();
+
 // Clears the panel and writes the entries first to end - 1 of file_list, first being
 // a page start; end 0 shows ">No file<".
 void draw_page(uint16_t first, uint16_t end);
