@@ -9,11 +9,11 @@
 namespace machine::sound {
 namespace {
 
-// The modified Bessel function I0, by its power series.
+// The modified Bessel function I0, by its power series, to double precision.
 double bessel_i0(double x) {
   double sum = 1;
   double term = 1;
-  for (int k = 1; k < 40; ++k) {
+  for (int k = 1; term > sum * 1e-17; ++k) {
     term *= (x / (2 * k)) * (x / (2 * k));
     sum += term;
   }
