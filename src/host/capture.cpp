@@ -24,8 +24,7 @@ void write_file(const std::string& path, const void* bytes, size_t size) {
 
 }  // namespace
 
-void write_screenshot(machine::Machine& machine, const std::string& path) {
-  std::vector<uint8_t> rgb = render_screen(machine);
+void write_png(const std::string& path, const std::vector<uint8_t>& rgb) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = SCREEN_WIDTH;
@@ -37,6 +36,8 @@ void write_screenshot(machine::Machine& machine, const std::string& path) {
     cannot_write(path, why);
   }
 }
+
+void write_screenshot(machine::Machine& machine, const std::string& path) { write_png(path, render_screen(machine)); }
 
 void write_vram(machine::Machine& machine, const std::string& path) {
   std::vector<uint8_t> dots = vram_dots(machine);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/key_script.h"
 #include "machine/machine.h"
@@ -15,6 +16,8 @@ struct CaptureError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A 640 x 400 RGB picture as PNG.
+void write_png(const std::string& path, const std::vector<uint8_t>& rgb);
 void write_screenshot(machine::Machine& machine, const std::string& path);
 void write_vram(machine::Machine& machine, const std::string& path);
 void write_dump(machine::Machine& machine, const std::string& path);

@@ -13,11 +13,13 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
-KeyScriptPlayer::KeyScriptPlayer(machine::Machine& machine, const std::vector<KeyToken>& tokens, ScriptTiming timing)
-    : machine_(machine), timing_(timing) {
+KeyScriptPlayer::KeyScriptPlayer(machine::Machine& machine, const std::vector<KeyToken>& tokens, ScriptTiming timing,
+                                 CaptureWriter write)
+    : machine_(machine), timing_(timing), write_(std::move(write)) {
+  if (!write_) write_ = [this](const Capture& capture) { write_capture(machine_, capture); };
   machine::Nanoseconds at_ns = machine_.clock().now_ns();
   for (const KeyToken& token : tokens) at_ns = schedule(token, at_ns + timing_.key_gap_ns);
-  machine_.clock().schedule_at(at_ns + timing_.tail_ns, [this] { machine_.request_stop(); });
+  if (timing_.tail_ns) machine_.clock().schedule_at(at_ns + *timing_.tail_ns, [this] { machine_.request_stop(); });
 }
 
 machine::Nanoseconds KeyScriptPlayer::schedule(const KeyToken& token, machine::Nanoseconds at_ns) {
@@ -57,7 +59,7 @@ machine::Nanoseconds KeyScriptPlayer::schedule(const KeyToken& token, machine::N
           [&](const Capture& capture) {
             clock.schedule_at(at_ns, [this, capture] {
               try {
-                write_capture(machine_, capture);
+                write_(capture);
               } catch (const CaptureError& error) {
                 failure_ = error.what();
                 machine_.request_stop();

@@ -1,9 +1,11 @@
 #pragma once
 // Plays a key script on the machine's virtual clock. Each token comes one key gap after
 // the previous one has finished (a press at once, a hold or a wait after its time);
-// the run is stopped a tail after the last. Everything is scheduled up front: when the
-// program ends first, the machine stops running and the rest never happens.
+// the run is stopped a tail after the last (in the window it goes on). Everything is
+// scheduled up front: when the program ends first, the machine stops running and the
+// rest never happens.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,12 +17,17 @@ namespace host {
 
 struct ScriptTiming {
   machine::Nanoseconds key_gap_ns = 50 * machine::NS_PER_MS;
-  machine::Nanoseconds tail_ns = 500 * machine::NS_PER_MS;
+  std::optional<machine::Nanoseconds> tail_ns = 500 * machine::NS_PER_MS;  // none: no stop
 };
+
+// Writes a capture of the script; throws CaptureError when it cannot.
+using CaptureWriter = std::function<void(const Capture&)>;
 
 class KeyScriptPlayer {
  public:
-  KeyScriptPlayer(machine::Machine& machine, const std::vector<KeyToken>& tokens, ScriptTiming timing);
+  // `write` takes the captures; by default write_capture() of the machine's state.
+  KeyScriptPlayer(machine::Machine& machine, const std::vector<KeyToken>& tokens, ScriptTiming timing,
+                  CaptureWriter write = {});
   KeyScriptPlayer(const KeyScriptPlayer&) = delete;
   KeyScriptPlayer& operator=(const KeyScriptPlayer&) = delete;
 
@@ -33,6 +40,7 @@ class KeyScriptPlayer {
 
   machine::Machine& machine_;
   ScriptTiming timing_;
+  CaptureWriter write_;
   std::optional<std::string> failure_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/window.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -15,9 +16,6 @@ int main(int argc, char** argv) {
     return early->status;
   }
   const host::HostOptions& options = std::get<host::HostOptions>(parsed);
-  if (!options.headless) {
-    std::cerr << "hervo: the window front end is not built yet; run with --headless\n";
-    return 2;
-  }
-  return host::run_headless(options, host::default_program(), std::cout, std::cerr);
+  if (options.headless) return host::run_headless(options, host::default_program(), std::cout, std::cerr);
+  return host::run_window(options, host::default_program(), std::cout, std::cerr);
 }

@@ -104,7 +104,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   CLI::App app("HERVO: the MDX music selector on an emulated PC-9801", "hervo");
   std::vector<std::string> drives, env, attribs;
   std::string mxdrv, zindo;
-  app.add_flag("--headless", options.headless, "Run without a window, driven by a key script");
+  auto* headless = app.add_flag("--headless", options.headless, "Run without a window, driven by a key script");
+  app.add_option("DIR", options.folder, "Host folder for drive A: (the window's default: the bundled library)");
   app.add_option("--drive", drives, "Map drive X: to host folder DIR (X= alone: a drive with no disk)")
       ->type_name("X=DIR")
       ->allow_extra_args(false);
@@ -128,12 +129,20 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   auto* zindo_option = app.add_option("--zindo", zindo, "ZINDO version to load, or none")->type_name("VERSION|none");
   app.add_option("--zindo-capacity", config.zindo_capacity_bytes, "ZINDO's sample memory")->type_name("BYTES");
   app.add_option("--zindo-held", config.zindo_held, "The bank ZINDO holds from an earlier run")->type_name("NAME");
+  app.add_option("--scale", options.scale, "The window's size in times 640 x 400")
+      ->check(CLI::Range(1u, 16u))
+      ->excludes(headless);
+  app.add_flag("--fullscreen", options.fullscreen, "The window on the whole screen")->excludes(headless);
+  app.add_flag("--mute", options.mute, "No sound from the window")->excludes(headless);
 
   try {
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(own.rbegin(), own.rend());
     app.parse(reversed);
     config.drives = parse_drives(drives);
+    if (!options.folder.empty() && !config.drives.emplace('A', options.folder).second) {
+      throw BadValue("DIR and --drive A= both give drive A:");
+    }
     config.env = parse_env(env);
     config.attribs = parse_attribs(attribs);
     if (mxdrv_option->count()) config.mxdrv_version = parse_version("--mxdrv", mxdrv);

@@ -13,6 +13,8 @@ namespace host {
 
 struct HostOptions {
   bool headless = false;
+  // DIR, the host folder of drive A: (it goes into the machine's drives).
+  std::string folder;
   machine::MachineConfig machine;
   // The program's own command line: the arguments after "--".
   std::vector<std::string> program_args;
@@ -25,6 +27,11 @@ struct HostOptions {
   std::string screenshot_path;
   std::string vram_path;
   std::string dump_path;
+
+  // The window's.
+  unsigned scale = 2;
+  bool fullscreen = false;
+  bool mute = false;
 };
 
 // The outcome of reading the command line: options to run with, or an exit right away

@@ -1,5 +1,6 @@
 #include "host/screen_image.h"
 
+#include <algorithm>
 #include <array>
 
 #include "machine/pc98/cg_rom.h"
@@ -16,6 +17,7 @@ constexpr uint32_t TEXT_CODES = 0xA0000;
 constexpr uint32_t TEXT_ATTRIBUTES = 0xA2000;
 constexpr int TEXT_COLUMNS = 80;
 constexpr int TEXT_ROWS = 25;
+constexpr uint32_t TEXT_BYTES = TEXT_COLUMNS * TEXT_ROWS * 2;
 constexpr int CELL_WIDTH = 8;
 constexpr int CELL_HEIGHT = 16;
 constexpr uint8_t ATTR_VISIBLE = 0x01;
@@ -27,25 +29,21 @@ constexpr uint8_t ATTR_GREEN = 0x80;
 constexpr uint8_t RIGHT_HALF = 0x80;
 
 // A 4-bit palette level widened to 8 bits.
-constexpr uint8_t widen(uint8_t level) { return uint8_t((level & 0x0F) * 17); }
+constexpr uint32_t widen(uint8_t level) { return uint32_t((level & 0x0F) * 17); }
 
-void draw_graphics(machine::Machine& machine, std::vector<uint8_t>& rgb) {
+void draw_graphics(machine::Machine& machine, std::span<uint32_t, SCREEN_DOTS> xrgb) {
   machine::pc98::Graphics& graphics = machine.graphics();
-  if (!graphics.shown()) return;
-  std::array<std::array<uint8_t, 3>, 16> colours;
+  if (!graphics.shown()) {
+    std::ranges::fill(xrgb, 0);
+    return;
+  }
+  std::array<uint32_t, 16> colours;
   for (int i = 0; i < 16; ++i) {
-    auto [red, green, blue] = graphics.palette(i);
-    colours[i] = {widen(red), widen(green), widen(blue)};
+    auto [red, green, blue] = graphics.display_levels(uint8_t(i));
+    colours[size_t(i)] = widen(red) << 16 | widen(green) << 8 | widen(blue);
   }
-  uint8_t* dot = rgb.data();
-  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-    for (int x = 0; x < SCREEN_WIDTH; ++x, dot += 3) {
-      const auto& colour = colours[graphics.colour(x, y) & 0x0F];
-      dot[0] = colour[0];
-      dot[1] = colour[1];
-      dot[2] = colour[2];
-    }
-  }
+  std::vector<uint8_t> numbers = vram_dots(machine);
+  for (size_t i = 0; i < SCREEN_DOTS; ++i) xrgb[i] = colours[numbers[i] & 0x0F];
 }
 
 // The 16 dot rows of one cell, bit 7 the leftmost dot.
@@ -59,7 +57,7 @@ std::array<uint8_t, CELL_HEIGHT> cell_rows(const machine::pc98::CgRom& cg_rom, u
   return rows;
 }
 
-void draw_cell(machine::Machine& machine, int column, int row, std::vector<uint8_t>& rgb) {
+void draw_cell(machine::Machine& machine, int column, int row, std::span<uint32_t, SCREEN_DOTS> xrgb) {
   uint32_t offset = uint32_t(row * TEXT_COLUMNS + column) * 2;
   machine::Memory& memory = machine.memory();
   uint8_t attribute = memory.read8(TEXT_ATTRIBUTES + offset);
@@ -67,37 +65,58 @@ void draw_cell(machine::Machine& machine, int column, int row, std::vector<uint8
   uint16_t code = uint16_t(memory.read8(TEXT_CODES + offset) | (memory.read8(TEXT_CODES + offset + 1) << 8));
   std::array<uint8_t, CELL_HEIGHT> rows = cell_rows(machine.cg_rom(), code);
   if (attribute & ATTR_UNDERLINE) rows[CELL_HEIGHT - 1] = 0xFF;
-  const uint8_t colour[3] = {uint8_t((attribute & ATTR_RED) ? 0xFF : 0), uint8_t((attribute & ATTR_GREEN) ? 0xFF : 0),
-                             uint8_t((attribute & ATTR_BLUE) ? 0xFF : 0)};
+  const uint32_t colour = ((attribute & ATTR_RED) ? 0xFF0000 : 0) | ((attribute & ATTR_GREEN) ? 0x00FF00 : 0) |
+                          ((attribute & ATTR_BLUE) ? 0x0000FF : 0);
   for (int r = 0; r < CELL_HEIGHT; ++r) {
     uint8_t bits = (attribute & ATTR_REVERSE) ? uint8_t(~rows[r]) : rows[r];
-    uint8_t* dot = &rgb[(size_t(row * CELL_HEIGHT + r) * SCREEN_WIDTH + size_t(column * CELL_WIDTH)) * 3];
-    for (int x = 0; x < CELL_WIDTH; ++x, dot += 3) {
-      if (!(bits & (0x80 >> x))) continue;
-      dot[0] = colour[0];
-      dot[1] = colour[1];
-      dot[2] = colour[2];
+    if (bits == 0) continue;
+    uint32_t* dot = &xrgb[size_t(row * CELL_HEIGHT + r) * SCREEN_WIDTH + size_t(column * CELL_WIDTH)];
+    for (int x = 0; x < CELL_WIDTH; ++x) {
+      if (bits & (0x80 >> x)) dot[x] = colour;
     }
   }
 }
 
 }  // namespace
 
-std::vector<uint8_t> render_screen(machine::Machine& machine) {
-  std::vector<uint8_t> rgb(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 3, 0);
-  draw_graphics(machine, rgb);
+void render_frame(machine::Machine& machine, std::span<uint32_t, SCREEN_DOTS> xrgb) {
+  draw_graphics(machine, xrgb);
   for (int row = 0; row < TEXT_ROWS; ++row) {
-    for (int column = 0; column < TEXT_COLUMNS; ++column) draw_cell(machine, column, row, rgb);
+    for (int column = 0; column < TEXT_COLUMNS; ++column) draw_cell(machine, column, row, xrgb);
   }
+}
+
+std::vector<uint8_t> render_screen(machine::Machine& machine) {
+  std::vector<uint32_t> xrgb(SCREEN_DOTS);
+  render_frame(machine, std::span<uint32_t, SCREEN_DOTS>(xrgb));
+  std::vector<uint8_t> rgb;
+  rgb.reserve(SCREEN_DOTS * 3);
+  for (uint32_t dot : xrgb) rgb.insert(rgb.end(), {uint8_t(dot >> 16), uint8_t(dot >> 8), uint8_t(dot)});
   return rgb;
 }
 
-std::vector<uint8_t> vram_dots(machine::Machine& machine) {
-  std::vector<uint8_t> dots(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
+std::vector<uint8_t> screen_sources(machine::Machine& machine) {
   machine::pc98::Graphics& graphics = machine.graphics();
-  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-    for (int x = 0; x < SCREEN_WIDTH; ++x) dots[size_t(y) * SCREEN_WIDTH + size_t(x)] = graphics.colour(x, y);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(machine::pc98::Graphics::PLANES * machine::pc98::Graphics::PLANE_BYTES + 2 * TEXT_BYTES + 64);
+  for (int plane = 0; plane < machine::pc98::Graphics::PLANES; ++plane) {
+    bytes.insert(bytes.end(), graphics.plane(plane).begin(), graphics.plane(plane).end());
   }
+  for (uint32_t area : {TEXT_CODES, TEXT_ATTRIBUTES}) {
+    const uint8_t* text = machine.memory().ram(area);
+    bytes.insert(bytes.end(), text, text + TEXT_BYTES);
+  }
+  for (int i = 0; i < 16; ++i) {
+    std::array<uint8_t, 3> levels = graphics.display_levels(uint8_t(i));
+    bytes.insert(bytes.end(), levels.begin(), levels.end());
+  }
+  bytes.push_back(uint8_t(graphics.shown() | graphics.analog() << 1));
+  return bytes;
+}
+
+std::vector<uint8_t> vram_dots(machine::Machine& machine) {
+  std::vector<uint8_t> dots(SCREEN_DOTS);
+  machine.graphics().frame_colours(std::span<uint8_t, SCREEN_DOTS>(dots));
   return dots;
 }
 

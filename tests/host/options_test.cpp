@@ -25,7 +25,11 @@ TEST(Options, DefaultsMatchTheRunnersInterface) {
   EXPECT_EQ(o.machine.zindo_version, 100u);
   EXPECT_TRUE(o.machine.drives.empty());
   EXPECT_TRUE(o.program_args.empty());
-  EXPECT_FALSE(parsed({}).headless);
+  HostOptions window = parsed({});
+  EXPECT_FALSE(window.headless);
+  EXPECT_EQ(window.scale, 2u);
+  EXPECT_FALSE(window.fullscreen);
+  EXPECT_FALSE(window.mute);
 }
 
 struct GoodCase {
@@ -81,6 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(o.machine.zindo_capacity_bytes, 1024u);
                    EXPECT_EQ(o.machine.zindo_held, "BANK.PDX");
                  }},
+        GoodCase{{"songs", "--drive", "B=/more"},
+                 [](const HostOptions& o) { EXPECT_EQ(o.machine.drives, (Drives{{'A', "songs"}, {'B', "/more"}})); }},
+        GoodCase{{"--scale", "3", "--fullscreen", "--mute"},
+                 [](const HostOptions& o) {
+                   EXPECT_EQ(o.scale, 3u);
+                   EXPECT_TRUE(o.fullscreen);
+                   EXPECT_TRUE(o.mute);
+                   EXPECT_TRUE(o.machine.drives.empty());
+                 }},
         // After "--" everything is the program's, even what looks like an option.
         GoodCase{{"--headless", "--", "L3", "--drive", "N"},
                  [](const HostOptions& o) {
@@ -124,7 +137,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
                                          BadCase{{"--zindo", "99999"}, "--zindo"},
                                          BadCase{{"--mem-kib", "1", "--mem-kib", "2"}, "--mem-kib"},
                                          BadCase{{"--bogus"}, "--bogus"},
-                                         BadCase{{"L3"}, "L3"}));
+                                         // The selector's own arguments come after "--".
+                                         BadCase{{"songs", "L3"}, "L3"},
+                                         BadCase{{"songs", "--drive", "a=/x"}, "drive A:"},
+                                         BadCase{{"--scale", "0"}, "--scale"},
+                                         BadCase{{"--headless", "--scale", "3"}, "--scale"},
+                                         BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},
+                                         BadCase{{"--headless", "--mute"}, "--mute"}));
 
 TEST(Options, HelpGoesOutWithStatus0) {
   ParseResult result = parse_options({"--help"});

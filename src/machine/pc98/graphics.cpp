@@ -1,6 +1,9 @@
 // The planes and the GRCG in front of them.
 #include "machine/pc98/graphics.h"
 
+#include <bit>
+#include <cstring>
+
 namespace machine::pc98 {
 namespace {
 
@@ -92,14 +95,24 @@ uint8_t Graphics::colour(int x, int y) const {
 }
 
 void Graphics::frame_colours(std::span<uint8_t, size_t(WIDTH) * HEIGHT> out) const {
-  int present = planes_present();
+  // The eight dots of a plane byte, one per byte lane, the leftmost dot in the lowest
+  // address: four lookups and shifts give the colour numbers of eight dots at once.
+  static_assert(std::endian::native == std::endian::little);
+  static constexpr std::array<uint64_t, 256> SPREAD = [] {
+    std::array<uint64_t, 256> spread{};
+    for (int byte = 0; byte < 256; ++byte) {
+      for (int dot = 0; dot < 8; ++dot) {
+        if (byte & (0x80 >> dot)) spread[size_t(byte)] |= uint64_t(1) << (8 * dot);
+      }
+    }
+    return spread;
+  }();
+  bool intensity = planes_present() == PLANES;
   uint8_t* dot = out.data();
-  for (size_t offset = 0; offset < size_t(ROW_BYTES) * HEIGHT; ++offset) {
-    std::array<uint8_t, PLANES> bytes{};
-    for (int p = 0; p < present; ++p) bytes[size_t(p)] = planes_[size_t(p)][offset];
-    for (int shift = 7; shift >= 0; --shift)
-      *dot++ = uint8_t(((bytes[0] >> shift) & 1) | ((bytes[1] >> shift) & 1) << 1 | ((bytes[2] >> shift) & 1) << 2 |
-                       ((bytes[3] >> shift) & 1) << 3);
+  for (size_t offset = 0; offset < size_t(ROW_BYTES) * HEIGHT; ++offset, dot += 8) {
+    uint64_t colours = SPREAD[planes_[0][offset]] | SPREAD[planes_[1][offset]] << 1 | SPREAD[planes_[2][offset]] << 2;
+    if (intensity) colours |= SPREAD[planes_[PLANE_INTENSITY][offset]] << 3;
+    std::memcpy(dot, &colours, sizeof colours);
   }
 }
 

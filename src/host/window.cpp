@@ -1,0 +1,138 @@
+#include "host/window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <optional>
+
+#include "host/audio_output.h"
+#include "host/capture.h"
+#include "host/library.h"
+#include "host/scripted_run.h"
+#include "host/screen_window.h"
+#include "host/wall_pacer.h"
+#include "host/window_input.h"
+
+namespace host {
+namespace {
+
+// How often the window takes a new picture of the screen and reads the host's events
+// while the program is busy.
+constexpr machine::Nanoseconds REFRESH_NS = machine::NS_PER_S / 60;
+
+struct SdlQuit {
+  ~SdlQuit() { SDL_Quit(); }
+};
+
+machine::MachineConfig with_drive_a(const HostOptions& options) {
+  machine::MachineConfig config = options.machine;
+  if (config.drives.contains('A')) return config;
+  std::optional<std::filesystem::path> library = bundled_library();
+  if (!library) throw machine::ConfigError("cannot find the bundled song library (demo/); give a folder: hervo DIR");
+  config.drives['A'] = library->string();
+  return config;
+}
+
+// The machine, its window and the host's events, for one run.
+class WindowRun {
+ public:
+  WindowRun(machine::Machine& machine, ScreenWindow& window)
+      : machine_(machine),
+        window_(window),
+        input_(machine),
+        frame_(SCREEN_DOTS),
+        pacer_(machine.clock().now_ns(), std::chrono::steady_clock::now,
+               [this](std::chrono::nanoseconds time) { return wait_events(time); }) {
+    machine_.set_pacer([this](machine::Nanoseconds virtual_ns) { pacer_.wait_for(virtual_ns); });
+    machine_.clock().schedule_in(REFRESH_NS, [this] { refresh(); });
+  }
+  ~WindowRun() { machine_.set_pacer({}); }
+  WindowRun(const WindowRun&) = delete;
+  WindowRun& operator=(const WindowRun&) = delete;
+
+  // Screenshots are what the window shows; the other captures the machine's state.
+  void write(const Capture& capture) {
+    if (capture.kind != Capture::SCREENSHOT) return write_capture(machine_, capture);
+    show();
+    write_png(capture.path, window_.picture());
+  }
+
+ private:
+  // A new picture only when something it is made from changed.
+  void show() {
+    std::vector<uint8_t> sources = screen_sources(machine_);
+    if (sources == shown_sources_) return;
+    shown_sources_ = std::move(sources);
+    render_frame(machine_, std::span<uint32_t, SCREEN_DOTS>(frame_));
+    window_.show(frame_);
+  }
+
+  // Runs from the clock: a busy program is held to the wall clock here as well.
+  void refresh() {
+    pacer_.wait_for(machine_.clock().now_ns());
+    poll_events();
+    show();
+    machine_.clock().schedule_in(REFRESH_NS, [this] { refresh(); });
+  }
+
+  bool handle(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT &&
+        (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      window_.redraw();
+    }
+    return input_.handle(event);
+  }
+
+  bool poll_events() {
+    bool input = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) input |= handle(event);
+    return input;
+  }
+
+  bool wait_events(std::chrono::nanoseconds time) {
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(time).count();
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, int(std::min<decltype(ms)>(ms, INT32_MAX)))) return false;
+    bool input = handle(event);
+    return poll_events() || input;
+  }
+
+  machine::Machine& machine_;
+  ScreenWindow& window_;
+  WindowInput input_;
+  std::vector<uint32_t> frame_;
+  std::vector<uint8_t> shown_sources_;
+  WallPacer pacer_;
+};
+
+}  // namespace
+
+int run_window(const HostOptions& options, const machine::ProgramEntry& program, std::ostream& out,
+               std::ostream& errors) {
+  SdlQuit sdl_quit;
+  return unless_unusable(errors, [&] {
+    std::vector<KeyToken> tokens = read_key_script(options);
+    machine::MachineConfig config = with_drive_a(options);
+    std::optional<ScreenWindow> window;
+    try {
+      window.emplace(options.scale, options.fullscreen);
+    } catch (const NoDisplay& error) {
+      errors << "hervo: " << error.what() << "; hervo --headless runs without a window\n";
+      return STATUS_UNUSABLE;
+    }
+    machine::Machine machine(config);
+    Silence silence;
+    std::optional<AudioOutput> audio;
+    if (!options.mute) {
+      audio.emplace(silence);
+      if (!audio->playing()) errors << "hervo: no sound: " << audio->error() << "\n";
+    }
+    WindowRun run(machine, *window);
+    ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, std::nullopt};
+    return run_scripted(machine, program, options, tokens, timing,
+                        [&run](const Capture& capture) { run.write(capture); }, out);
+  });
+}
+
+}  // namespace host

@@ -1,0 +1,67 @@
+#include "host/window_input.h"
+
+#include <algorithm>
+
+#include "host/host_keys.h"
+#include "machine/pc98/keyboard.h"
+
+namespace host {
+
+bool WindowInput::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      return key_down(event.key);
+    case SDL_KEYUP:
+      return key_up(event.key);
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_all();
+      return false;
+    case SDL_QUIT:
+      close();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool WindowInput::key_down(const SDL_KeyboardEvent& key) {
+  std::optional<uint8_t> scan = pc98_scan(key.keysym.scancode);
+  if (!scan) return false;
+  // The host's repeat stands for the PC-98 keyboard's own; a lock only turns on a press.
+  bool lock = *scan == machine::pc98::SCAN_CAPS || *scan == machine::pc98::SCAN_KANA;
+  if (key.repeat && lock) return false;
+  held_[key.keysym.scancode] = *scan;
+  machine_.keyboard().key_down(*scan);
+  return true;
+}
+
+bool WindowInput::key_up(const SDL_KeyboardEvent& key) {
+  auto it = held_.find(key.keysym.scancode);
+  if (it == held_.end()) return false;
+  uint8_t scan = it->second;
+  held_.erase(it);
+  // Left and right SHIFT are one PC-98 key: it goes up with the last of them.
+  if (std::ranges::none_of(held_, [scan](const auto& other) { return other.second == scan; })) {
+    machine_.keyboard().key_up(scan);
+  }
+  return true;
+}
+
+void WindowInput::release_all() {
+  for (const auto& [host, scan] : held_) machine_.keyboard().key_up(scan);
+  held_.clear();
+}
+
+void WindowInput::close() {
+  if (closing_) return;
+  closing_ = true;
+  machine::Clock& clock = machine_.clock();
+  machine::pc98::Keyboard& keyboard = machine_.keyboard();
+  for (machine::Nanoseconds at_ns = 0; at_ns < CLOSE_GRACE_NS; at_ns += ESC_REPEAT_NS) {
+    clock.schedule_in(at_ns, [&keyboard] { keyboard.key_down(machine::pc98::SCAN_ESC); });
+    clock.schedule_in(at_ns + ESC_HELD_NS, [&keyboard] { keyboard.key_up(machine::pc98::SCAN_ESC); });
+  }
+  clock.schedule_in(CLOSE_GRACE_NS, [this] { machine_.request_stop(); });
+}
+
+}  // namespace host
