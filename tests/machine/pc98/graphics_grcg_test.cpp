@@ -212,6 +212,10 @@ TEST(Picture, ColourNumbersComeFromTheFourPlanes) {
   EXPECT_EQ(g.colour(3, 0), 0) << "8-colour mode does not show the intensity plane";
   EXPECT_EQ(g.colour(6, 0), 1);
   EXPECT_EQ(g.colour(639, 399), 5);
+  g.frame_colours(std::span<uint8_t, size_t(Graphics::WIDTH) * Graphics::HEIGHT>(frame));
+  EXPECT_EQ(frame[3], 0);
+  EXPECT_EQ(frame[6], 1);
+  EXPECT_EQ(frame.back(), 5);
 }
 
 }  // namespace
