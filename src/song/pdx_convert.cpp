@@ -31,6 +31,8 @@ struct SampleConversion {
   uint16_t handle;
   uint8_t slot;
   bool eight_bit;
+  runtime::FarPtr input_block;   // the file's bytes, in the data segment
+  runtime::FarPtr output_block;  // the samples for ZINDO, in the data segment
 
   int16_t predictor = 0;
   int step_index = 0;
@@ -55,12 +57,11 @@ struct SampleConversion {
   // A DOS error while reading sample data ends the sample like the end of the file.
   void read_input_block() {
     uint16_t got = 0;
-    runtime::FarPtr buffer = drivers::data_buffer(drivers::BUFFER_INPUT_BLOCK);
-    if (runtime::dos::read(handle, buffer, BLOCK_BYTES, got) != 0) got = 0;
+    if (runtime::dos::read(handle, input_block, BLOCK_BYTES, got) != 0) got = 0;
     if (got == 0) file_ended = true;
     input_fill = uint16_t(std::min<uint32_t>(got, remaining));
     remaining -= input_fill;
-    runtime::copy_out(input.data(), buffer, input_fill);
+    runtime::copy_out(input.data(), input_block, input_fill);
     input_at = 0;
     if (input_fill < BLOCK_BYTES) {
       last_block = true;
@@ -99,9 +100,11 @@ struct SampleConversion {
   bool send_block() {
     if (output_fill == 0) return false;
     std::fill(output.begin() + output_fill, output.end(), uint8_t{0});
-    runtime::FarPtr buffer = drivers::data_buffer(drivers::BUFFER_OUTPUT_BLOCK);
-    runtime::copy_in(buffer, output.data(), BLOCK_BYTES);
-    bool refused = drivers::pcm_append(slot, buffer, output_fill);
+    // A word at a time, as REP MOVSW moves it: half the memory accesses of bytes.
+    for (uint16_t at = 0; at < BLOCK_BYTES; at = uint16_t(at + 2)) {
+      runtime::poke16(output_block + at, uint16_t(output[at] | output[at + 1] << 8));
+    }
+    bool refused = drivers::pcm_append(slot, output_block, output_fill);
     output_fill = 0;
     if (refused) drivers::pcm_discard(slot);
     return refused;
@@ -170,7 +173,9 @@ int convert_bank(uint16_t handle, bool limited) {
     if (runtime::dos::seek(handle, runtime::dos::SEEK_FROM_START, int32_t(offset), position) != 0) {
       return CONVERT_SEEK_FAILED;
     }
-    SampleConversion conversion{handle, slot, limited && screens::pcm16_count < registered};
+    SampleConversion conversion{handle, slot, limited && screens::pcm16_count < registered,
+                                drivers::data_buffer(drivers::BUFFER_INPUT_BLOCK),
+                                drivers::data_buffer(drivers::BUFFER_OUTPUT_BLOCK)};
     conversion.remaining = length;
     SampleEnd end = convert_sample(conversion);
     if (end == SampleEnd::REFUSED) return CONVERT_REFUSED;
