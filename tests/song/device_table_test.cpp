@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,9 @@ TEST_P(DeviceTable, SendsTheRecordsThatApply) {
   folder.add_file("OTHER.MDX", song_bytes("Other", ""));
   folder.add_file("SONG.MDX", song_bytes("Song", ""));
   // The list: NIGHT.KDD, OTHER.MDX, SONG.MDX.
-  const std::string keys = c.entry == "NIGHT.KDD" ? "RETURN wait:500 ESC" : c.entry == "OTHER.MDX" ? "RIGHT RETURN"
-                                                                                                   : "RIGHT RIGHT RETURN";
-  run(keys);
+  const std::map<std::string, std::string> keys = {
+      {"NIGHT.KDD", "RETURN wait:500 ESC"}, {"OTHER.MDX", "RIGHT RETURN"}, {"SONG.MDX", "RIGHT RIGHT RETURN"}};
+  run(keys.at(c.entry));
   EXPECT_EQ(mxdrv()["assignment"].get<std::vector<int>>(), std::vector<int>(c.assigned.begin(), c.assigned.end()));
   EXPECT_EQ(std::vector<int>(std::begin(screens::song_devices), std::end(screens::song_devices)),
             std::vector<int>(c.song_devices.begin(), c.song_devices.end()));

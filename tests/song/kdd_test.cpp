@@ -88,12 +88,11 @@ TEST_F(KddEntry, ThePlayerRunsThroughComspecWithDosSwitchCharacter) {
     cpu.set_vector(0x21, cpu.register_handler(0x0070, [&, dos](Regs& r) {
       if (r.ah() == 0x4B) {
         machine::Memory& memory = m->memory();
-        for (uint16_t i = 0; memory.read8((r.ds_dx() + i).linear()) != 0; ++i)
-          program += char(memory.read8((r.ds_dx() + i).linear()));
-        const runtime::FarPtr block = r.es_bx();
-        const runtime::FarPtr at{uint16_t(memory.read8((block + 4).linear()) | memory.read8((block + 5).linear()) << 8),
-                                 uint16_t(memory.read8((block + 2).linear()) | memory.read8((block + 3).linear()) << 8)};
-        for (uint8_t i = 0; i < memory.read8(at.linear()); ++i) tail += char(memory.read8((at + uint16_t(1 + i)).linear()));
+        auto byte = [&](runtime::FarPtr at) { return memory.read8(at.linear()); };
+        auto word = [&](runtime::FarPtr at) { return uint16_t(byte(at) | byte(at + 1) << 8); };
+        for (uint16_t i = 0; byte(r.ds_dx() + i) != 0; ++i) program += char(byte(r.ds_dx() + i));
+        const runtime::FarPtr at{word(r.es_bx() + 4), word(r.es_bx() + 2)};
+        for (uint8_t i = 0; i < byte(at); ++i) tail += char(byte(at + uint16_t(1 + i)));
       }
       cpu.far_call(dos, r);
     }));
