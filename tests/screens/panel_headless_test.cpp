@@ -20,8 +20,7 @@ namespace {
 class PanelHeadless : public testing::Test {
  protected:
   PanelHeadless() {
-    // The selector runs in this process: its cursors start as a new run has them.
-    controller_cursor = devices_cursor = setup_cursor = 0;
+    fresh_panel_state();
     for (const char* name : {"CHARLIE.MDX", "ALPHA.MDX", "BRAVO.MDX"}) songs.add_file(name, "x");
     options.headless = true;
     options.machine.drives['A'] = songs.str();

@@ -130,18 +130,24 @@ inline PanelLayout setup_layout(const std::vector<std::string>& values, int curs
 
 inline const std::vector<std::string> SETUP_AT_START = {"Select", "001", "ON"};
 
+// The screens' state as a new run of the selector has it; the selector runs in the test
+// program's process, so what one test leaves the next would find.
+inline void fresh_panel_state() {
+  controller_cursor = 0;
+  devices_cursor = 0;
+  setup_cursor = 0;
+  settings = Settings{};
+  pcm16_count = 0;
+  pcm16_limited = false;
+}
+
 class PanelScreenTest : public PanelTest {
  protected:
   using PanelTest::PanelTest;
   static constexpr machine::Nanoseconds KEY_GAP_NS = 20 * machine::NS_PER_MS;
 
   void SetUp() override {
-    controller_cursor = 0;
-    devices_cursor = 0;
-    setup_cursor = 0;
-    settings = Settings{};
-    pcm16_count = 0;
-    pcm16_limited = false;
+    fresh_panel_state();
     start();
   }
 
