@@ -37,7 +37,8 @@ struct Item {
   const char* label;
   int row;
 };
-// The last two stand in wells 7 and 8; the last text two rows above its well's middle.
+// Fader speed and SSG volume stand in wells 7 and 8, the SSG volume's text two rows
+// above the inside of its well.
 constexpr Item ITEMS[CONTROLLER_ITEMS] = {
     {"OPNA/PCM volume", 128}, {"Volume control", 152}, {"Multi channel", 176}, {"Effect F/B", 200},
     {"Effect delay", 224},    {"16bit PCM mode", 248}, {"Fader speed", 296},   {"SSG volume", 318},
@@ -148,7 +149,9 @@ void change_value(bool up) {
     case ITEM_EFFECT_FEEDBACK:
     case ITEM_EFFECT_DELAY: break;
     case ITEM_PCM16: value = step_pcm16(value, up); break;
-    default: value = step_within(value, up, SETTING_TOP); break;
+    case ITEM_FADER_SPEED:
+    case ITEM_SSG_VOLUME: value = step_within(value, up, SETTING_TOP); break;
+    default: break;
   }
   draw_value(item, display::COLOUR_CYAN, VALUE_BAR_BYTES);
 }
