@@ -318,10 +318,12 @@ std::optional<GlyphCell> PcfFont::cell16(uint16_t encoding) const {
   if (!g) return std::nullopt;
   GlyphCell cell{};
   const PcfMetrics& m = g->metrics;
-  int top = ascent_ - m.ascent;
+  // FONT_ASCENT is any 32-bit number the file holds: placed in 64 bits, a far-off one
+  // only puts every row outside the cell.
+  int64_t top = int64_t{ascent_} - m.ascent;
   for (int r = 0; r < m.rows(); ++r) {
-    int y = top + r;
-    if (y < 0 || y >= int(cell.size())) continue;
+    int64_t y = top + r;
+    if (y < 0 || y >= int64_t(cell.size())) continue;
     const uint8_t* row = &bitmaps_[g->offset + size_t(r) * g->stride];
     for (int i = 0; i < m.dots_wide(); ++i) {
       int x = m.left_bearing + i;

@@ -99,7 +99,7 @@ std::vector<uint8_t> encode_bitmaps(const Layout& l, std::vector<uint32_t>* offs
   return w.out;
 }
 
-std::vector<uint8_t> build_pcf(const Layout& l) {
+std::vector<uint8_t> build_pcf(const Layout& l, int32_t font_ascent = 12) {
   uint32_t format = uint32_t(l.pad_index) | (l.msb_byte ? 4u : 0u) | (l.msb_bit ? 8u : 0u) | (uint32_t(l.unit_index) << 4);
   auto table = [&](uint32_t layout) {
     Writer w(l.msb_byte);
@@ -112,7 +112,7 @@ std::vector<uint8_t> build_pcf(const Layout& l) {
   Writer props = table(0);
   std::string pool = std::string("FONT_ASCENT\0FONT_DESCENT\0CHARSET_REGISTRY\0TEST\0", 47);
   props.put(3, 4);
-  props.put(0, 4), props.put(0, 1), props.put(12, 4);
+  props.put(0, 4), props.put(0, 1), props.put(uint32_t(font_ascent), 4);
   props.put(12, 4), props.put(0, 1), props.put(4, 4);
   props.put(25, 4), props.put(1, 1), props.put(42, 4);
   props.put(0, 1);  // pad the three entries to a multiple of four
@@ -201,6 +201,16 @@ TEST(PcfDamage, CorruptBytesNeverReadOutsideTheFile) {
       if (std::optional<PcfFont> font = parse_pcf(bad))
         for (const TestGlyph& g : GLYPHS) font->cell16(g.encoding);
     }
+}
+
+// FONT_ASCENT places the glyphs in the cell; one far outside it leaves empty cells.
+TEST(PcfDamage, AnAscentFarOutsideTheCellLeavesItEmpty) {
+  for (int32_t ascent : {INT32_MIN, INT32_MIN + 1, -17, 28, INT32_MAX}) {
+    std::optional<PcfFont> font = parse_pcf(build_pcf({false, true, 2, 2, true}, ascent));
+    ASSERT_TRUE(font) << ascent;
+    EXPECT_EQ(font->ascent(), ascent);
+    for (const TestGlyph& g : GLYPHS) EXPECT_EQ(font->cell16(g.encoding), GlyphCell{}) << ascent << " " << g.encoding;
+  }
 }
 
 class PcfFiles : public testing::Test {
