@@ -9,7 +9,6 @@
 #include "app/auto_play.h"
 #include "app/work_memory.h"
 #include "machine/core/sha1.h"
-#include "screens/settings.h"
 #include "selector_session.h"
 #include "support/mdx_builder.h"
 
@@ -208,7 +207,8 @@ TEST_F(AutoPlay, RandomPlaysEachSongExactlyOnceInTheGeneratorsOrder) {
   add_songs(8, true);
   // 10:00:01: the random order starts from 1 (minute × 256 + second).
   s.config.start_time_cs = (10 * 3600 + 1) * 100;
-  s.at(100, [] { screens::settings.random_play = 1; });
+  // "Random" on the set-up screen.
+  s.press("F8 RIGHT RETURN");
   mark({1, 4, 6});
   s.press("RETURN").wait_ms(300).press("SPACE").wait_ms(300).press("SPACE").wait_ms(300).press("ESC");
   nlohmann::json end = s.run();
