@@ -161,16 +161,23 @@ TEST_F(Navigation, FromAToBAndBackShowsAWhereTheSelectorFirstFoundIt) {
   expect_shown(on_a, 0, 0);
 }
 
-TEST_F(Navigation, KeypadZeroIsDriveJ) {
+// With CAPS locked, the title of the new drive's first entry comes with its list.
+TEST_F(Navigation, KeypadZeroIsDriveJAndItsFirstTitleIsPreviewedUnderCaps) {
   hervo::test::TempFolder j;
-  j.add_file("J.MDX", "x");
+  j.add_file("J.MDX", "Jay's song\r\n\x1A");
   s.config.drives['J'] = j.str();
-  ListLook on_j;
+  ListLook plain, on_a, on_j;
+  s.press("KP0").look(plain).at_next([this] { s.m->keyboard().toggle_caps(); }).press("KP1").look(on_a);
   s.press("KP0").look(on_j).press("ESC");
   s.run();
 
+  EXPECT_EQ(plain.dos["drive"], "J:");
+  EXPECT_EQ(plain.message_line, drawn_alone([] { display::put_message(display::COLOUR_WHITE, ""); }, MESSAGE_LINE));
+  EXPECT_EQ(on_a.dos["drive"], "A:");
   EXPECT_EQ(on_j.dos["drive"], "J:");
   EXPECT_EQ(on_j.names(0, 2), "J.MDX ");
+  EXPECT_EQ(on_j.message_line, drawn_alone([] { display::put_message(display::COLOUR_WHITE, "Jay's song"); },
+                                           MESSAGE_LINE));
 }
 
 TEST_F(Navigation, ADriveWithoutADiskShowsNoFileAndNoPrompt) {
@@ -191,18 +198,16 @@ TEST_F(Navigation, ADriveWithoutADiskShowsNoFileAndNoPrompt) {
 
 // The drive selector's picture: the 26 labels in the list's cells, the box on one.
 std::string selector_panel(uint16_t box_cell) {
-  machine::Machine m{machine::MachineConfig{}};
-  test_support::run_on(m, [&] {
-    display::graphics_setup();
-    display::clear_graphics(display::COLOUR_BACKGROUND);
-    display::fill_panel(display::COLOUR_BLACK);
-    for (uint16_t k = 0; k < 26; ++k) {
-      const char label[] = {char('A' + k), ':', '\0'};
-      display::put_text(display::COLOUR_LIGHT, filelist::cell_text_column(k), filelist::cell_text_row(k), label);
-    }
-    filelist::draw_cursor(box_cell);
-  });
-  return panel_picture(m);
+  return drawn_alone(
+      [&] {
+        display::fill_panel(display::COLOUR_BLACK);
+        for (uint16_t k = 0; k < 26; ++k) {
+          const char label[] = {char('A' + k), ':', '\0'};
+          display::put_text(display::COLOUR_LIGHT, filelist::cell_text_column(k), filelist::cell_text_row(k), label);
+        }
+        filelist::draw_cursor(box_cell);
+      },
+      LIST_PANEL);
 }
 
 TEST_F(Navigation, TheDriveSelectorCancelledWithEscShowsTheListAsItWas) {

@@ -26,26 +26,45 @@
 
 namespace app {
 
-// The list panel: the dots that draw_page clears and fills.
-constexpr int PANEL_LEFT = 384, PANEL_TOP = 69, PANEL_RIGHT = 632, PANEL_BOTTOM = 368;
-
+// A rectangle of dots: columns left to right - 1, rows top to bottom - 1.
+struct Area {
+  int left, top, right, bottom;
+};
+// The list panel, which draw_page clears and fills.
+constexpr Area LIST_PANEL{384, 69, 632, 368};
 // The tempo value of the information line: four characters from byte column 52.
-constexpr int TEMPO_LEFT = 8 * 52, TEMPO_TOP = 43;
+constexpr Area TEMPO_FIELD{8 * 52, 43, 8 * 56, 59};
+// The inside of the message line.
+constexpr Area MESSAGE_LINE{8, 20, 632, 36};
 
-inline std::string panel_picture(machine::Machine& m) {
+// The colour numbers of the area's dots, row by row.
+inline std::string picture(machine::Machine& m, Area area) {
   std::string out;
-  for (int y = PANEL_TOP; y < PANEL_BOTTOM; ++y) {
-    for (int x = PANEL_LEFT; x < PANEL_RIGHT; ++x) out += char('a' + m.graphics().colour(x, y));
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) out += char('a' + m.graphics().colour(x, y));
     out += '\n';
   }
   return out;
+}
+
+// The area after `drawing` on a fresh machine: the screen in colour 1 and the GRCG in
+// read-modify-write mode, as the main screen leaves them.
+inline std::string drawn_alone(const std::function<void()>& drawing, Area area) {
+  machine::Machine m{machine::MachineConfig{}};
+  test_support::run_on(m, [&] {
+    display::graphics_setup();
+    display::clear_graphics(display::COLOUR_BACKGROUND);
+    display::grcg_mode(display::GRCG_READ_MODIFY_WRITE);
+    drawing();
+  });
+  return picture(m, area);
 }
 
 // What the selector's list was at a moment, and the panel as it stood on the screen.
 struct ListLook {
   filelist::FileList list;
   std::string panel;
-  std::vector<uint8_t> tempo_field;  // colour numbers of the tempo value's 32 x 16 dots
+  std::string message_line;
   int16_t tempo_word = 0;
   nlohmann::json dos;                // the dump's "dos": current drive and directories
   nlohmann::json text_rows;          // the DOS text screen
@@ -57,21 +76,19 @@ struct ListLook {
   }
 };
 
-// The panel drawn on a fresh machine from `list` as show_new_list draws it: the page
-// from page_start and the cursor box on the cursor's entry (none for an empty list).
+// The panel as show_new_list draws `list`: the page from page_start and the cursor box
+// on the cursor's entry (none for an empty list).
 inline std::string expected_panel(const filelist::FileList& list) {
-  machine::Machine m{machine::MachineConfig{}};
   const filelist::FileList kept = filelist::file_list;
   filelist::file_list = list;
-  test_support::run_on(m, [&] {
-    display::graphics_setup();
-    display::clear_graphics(display::COLOUR_BACKGROUND);
-    uint16_t end = uint16_t(std::min<int>(list.page_start + filelist::PAGE_ENTRIES, list.count));
-    filelist::draw_page(list.page_start, end);
-    if (list.count != 0) filelist::draw_cursor(list.cursor);
-  });
+  std::string panel = drawn_alone(
+      [] {
+        filelist::draw_page(filelist::file_list.page_start, filelist::visible_end());
+        if (filelist::file_list.count != 0) filelist::draw_cursor(filelist::file_list.cursor);
+      },
+      LIST_PANEL);
   filelist::file_list = kept;
-  return panel_picture(m);
+  return panel;
 }
 
 class SelectorSession {
@@ -152,7 +169,7 @@ class SelectorSession {
   // change (the loop shows a new word on its next pass).
   struct TempoStep {
     int16_t word = 0;
-    std::vector<uint8_t> field;
+    std::string field;
   };
   void trace_tempo(uint32_t from_ms, uint32_t to_ms, std::vector<TempoStep>& steps) {
     for (uint32_t ms = from_ms; ms < to_ms; ms += 5) {
@@ -162,7 +179,7 @@ class SelectorSession {
         if (m->cpu().vector(0x0A) == m->initial_vectors()[0x0A]) return;
         int16_t word = tempo_word();
         if (steps.empty() || steps.back().word != word) steps.push_back({word, {}});
-        steps.back().field = tempo_field();
+        steps.back().field = picture(*m, TEMPO_FIELD);
       });
     }
   }
@@ -170,8 +187,8 @@ class SelectorSession {
   ListLook take_look() {
     ListLook look;
     look.list = filelist::file_list;
-    look.panel = panel_picture(*m);
-    look.tempo_field = tempo_field();
+    look.panel = picture(*m, LIST_PANEL);
+    look.message_line = picture(*m, MESSAGE_LINE);
     look.tempo_word = tempo_word();
     nlohmann::json state = m->state_json();
     look.dos = state["dos"];
@@ -180,12 +197,6 @@ class SelectorSession {
     return look;
   }
 
-  std::vector<uint8_t> tempo_field() {
-    std::vector<uint8_t> dots;
-    for (int y = TEMPO_TOP; y < TEMPO_TOP + 16; ++y)
-      for (int x = TEMPO_LEFT; x < TEMPO_LEFT + 32; ++x) dots.push_back(m->graphics().colour(x, y));
-    return dots;
-  }
   uint8_t* tempo_at() {
     return m->memory().ram(
         runtime::FarPtr{m->mxdrv()->segment(), machine::mxdrv::WORK_OFFSET + machine::mxdrv::WORK_TEMPO}.linear());

@@ -122,18 +122,8 @@ TEST(VsyncHook, TakesTheVectorAndIrqTwoForTheRunAndGivesTheVectorBack) {
 }
 
 // The tempo field as show_tempo draws the value.
-std::vector<uint8_t> tempo_field_showing(int16_t value) {
-  machine::Machine m{machine::MachineConfig{}};
-  test_support::run_on(m, [&] {
-    display::graphics_setup();
-    display::clear_graphics(display::COLOUR_BACKGROUND);
-    display::grcg_mode(display::GRCG_READ_MODIFY_WRITE);
-    screens::show_tempo(value);
-  });
-  std::vector<uint8_t> dots;
-  for (int y = TEMPO_TOP; y < TEMPO_TOP + 16; ++y)
-    for (int x = TEMPO_LEFT; x < TEMPO_LEFT + 32; ++x) dots.push_back(m.graphics().colour(x, y));
-  return dots;
+std::string tempo_field_showing(int16_t value) {
+  return drawn_alone([&] { screens::show_tempo(value); }, TEMPO_FIELD);
 }
 
 struct HoldCase {
