@@ -8,7 +8,9 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "filelist/file_list.h"
 #include "host/headless.h"
 #include "host/options.h"
 #include "screens/panel_screen_fixture.h"
@@ -84,11 +86,17 @@ TEST_F(PanelHeadless, OptionL120OpensTheSetUpWithLoop120) {
   EXPECT_EQ(first_difference(panel_of("setup"), panel_reference(setup_layout({"Select", "120", "ON"}, 0))), "");
 }
 
-// File sort off: the list on the screen stays sorted until the next scan.
-TEST_F(PanelHeadless, FileSortOffLeavesTheListShownAsItIs) {
-  run(vram("list") + " F8 UP RIGHT " + vram("setup") + " RETURN " + vram("back") + " ESC");
+// File sort off: the list on the screen stays sorted until the next scan (here the
+// drive chosen again with keypad 1), which keeps the directory's order.
+TEST_F(PanelHeadless, FileSortOffActsAtTheNextScan) {
+  run(vram("list") + " F8 UP RIGHT " + vram("setup") + " RETURN " + vram("back") + " KP1 " + vram("rescanned") +
+      " ESC");
   EXPECT_EQ(first_difference(panel_of("setup"), panel_reference(setup_layout({"Select", "001", "OFF"}, 2))), "");
   EXPECT_EQ(first_difference(panel_of("back"), panel_of("list")), "");
+  EXPECT_NE(panel_of("rescanned"), panel_of("list"));
+  std::vector<std::string> listed;
+  for (uint16_t i = 0; i < filelist::file_list.count; ++i) listed.push_back(filelist::file_list.entries[i].name);
+  EXPECT_EQ(listed, (std::vector<std::string>{"CHARLIE.MDX", "ALPHA.MDX", "BRAVO.MDX"}));
 }
 
 }  // namespace
