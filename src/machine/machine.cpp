@@ -1,5 +1,6 @@
 #include "machine/machine.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "machine/dos/dos.h"
@@ -110,20 +111,39 @@ void Machine::poke16(FarPtr at, uint16_t value) {
   memory_.write8((at + 1).linear(), uint8_t(value >> 8));
 }
 
+size_t Machine::quiet_steps(size_t wanted) const {
+  if (stop_requested_) return 0;
+  Nanoseconds now = clock_.now_ns();
+  Nanoseconds next = clock_.next_event_ns();
+  if (next <= now + PLATFORM_CALL_NS) return 0;
+  return std::min<uint64_t>(wanted, (next - now - 1) / PLATFORM_CALL_NS);
+}
+
+// A block copy costs a platform call per byte, but only the byte after which an event
+// falls due needs the full step: up to there nothing can raise or serve an interrupt.
+template <typename Block>
+void Machine::copy_bytes(size_t bytes, Block block) {
+  for (size_t i = 0; i < bytes;) {
+    size_t quiet = quiet_steps(bytes - i);
+    if (quiet == 0) {
+      step();
+      quiet = 1;
+    } else {
+      clock_.advance(quiet * PLATFORM_CALL_NS);
+    }
+    block(i, quiet);
+    i += quiet;
+  }
+}
+
 void Machine::copy_in(FarPtr to, const void* from, size_t bytes) {
   const uint8_t* source = static_cast<const uint8_t*>(from);
-  for (size_t i = 0; i < bytes; ++i) {
-    step();
-    memory_.write8((to + uint16_t(i)).linear(), source[i]);
-  }
+  copy_bytes(bytes, [&](size_t at, size_t n) { memory_.write_block(to.seg, uint16_t(to.off + at), source + at, n); });
 }
 
 void Machine::copy_out(void* to, FarPtr from, size_t bytes) {
   uint8_t* target = static_cast<uint8_t*>(to);
-  for (size_t i = 0; i < bytes; ++i) {
-    step();
-    target[i] = memory_.read8((from + uint16_t(i)).linear());
-  }
+  copy_bytes(bytes, [&](size_t at, size_t n) { memory_.read_block(from.seg, uint16_t(from.off + at), target + at, n); });
 }
 
 bool Machine::interrupts_enabled() { return cpu_.interrupt_flag(); }

@@ -121,6 +121,11 @@ class Machine final : public runtime::Platform {
   runtime::ProgramSegments segments() override;
 
  private:
+  // How many of `wanted` platform calls can pass before the next event falls due.
+  size_t quiet_steps(size_t wanted) const;
+  template <typename Block>
+  void copy_bytes(size_t bytes, Block block);
+
   MachineConfig config_;
   Memory memory_;
   IoBus io_;

@@ -100,10 +100,7 @@ struct SampleConversion {
   bool send_block() {
     if (output_fill == 0) return false;
     std::fill(output.begin() + output_fill, output.end(), uint8_t{0});
-    // A word at a time, as REP MOVSW moves it: half the memory accesses of bytes.
-    for (uint16_t at = 0; at < BLOCK_BYTES; at = uint16_t(at + 2)) {
-      runtime::poke16(output_block + at, uint16_t(output[at] | output[at + 1] << 8));
-    }
+    runtime::copy_in(output_block, output.data(), BLOCK_BYTES);
     bool refused = drivers::pcm_append(slot, output_block, output_fill);
     output_fill = 0;
     if (refused) drivers::pcm_discard(slot);

@@ -1,5 +1,8 @@
 #include "machine/core/memory.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace machine {
 
 Memory::Memory() : ram_(SIZE, 0) {}
@@ -30,6 +33,38 @@ uint16_t Memory::read16(uint32_t linear) {
 void Memory::write16(uint32_t linear, uint16_t value) {
   write8(linear, uint8_t(value));
   write8(linear + 1, uint8_t(value >> 8));
+}
+
+template <typename Run>
+static void for_each_run(uint16_t seg, uint16_t off, size_t bytes, Run run) {
+  size_t done = 0;
+  while (done < bytes) {
+    uint32_t linear = ((uint32_t{seg} << 4) + off) & (Memory::SIZE - 1);
+    size_t length = std::min({bytes - done, size_t(0x10000 - off), size_t(Memory::PAGE_SIZE - linear % Memory::PAGE_SIZE)});
+    run(linear, done, length);
+    done += length;
+    off = uint16_t(off + length);
+  }
+}
+
+void Memory::read_block(uint16_t seg, uint16_t off, uint8_t* out, size_t bytes) {
+  for_each_run(seg, off, bytes, [&](uint32_t linear, size_t at, size_t length) {
+    if (windows_[linear / PAGE_SIZE]) {
+      for (size_t i = 0; i < length; ++i) out[at + i] = read8(linear + uint32_t(i));
+    } else {
+      std::memcpy(out + at, &ram_[linear], length);
+    }
+  });
+}
+
+void Memory::write_block(uint16_t seg, uint16_t off, const uint8_t* in, size_t bytes) {
+  for_each_run(seg, off, bytes, [&](uint32_t linear, size_t at, size_t length) {
+    if (windows_[linear / PAGE_SIZE]) {
+      for (size_t i = 0; i < length; ++i) write8(linear + uint32_t(i), in[at + i]);
+    } else {
+      std::memcpy(&ram_[linear], in + at, length);
+    }
+  });
 }
 
 }  // namespace machine

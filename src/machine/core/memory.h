@@ -8,6 +8,7 @@
 // 10000-9FFFF  programs and their blocks
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,6 +36,11 @@ class Memory {
   void write8(uint32_t linear, uint8_t value);
   uint16_t read16(uint32_t linear);
   void write16(uint32_t linear, uint16_t value);
+
+  // `bytes` bytes from seg:off on, the offset wrapping within the segment as an 8086
+  // string move wraps it; windows see each byte as a write8 / read8 would.
+  void read_block(uint16_t seg, uint16_t off, uint8_t* out, size_t bytes);
+  void write_block(uint16_t seg, uint16_t off, const uint8_t* in, size_t bytes);
 
   // Direct RAM access for the machine's own devices (no window, no clock).
   uint8_t* ram(uint32_t linear) { return &ram_[linear & (SIZE - 1)]; }

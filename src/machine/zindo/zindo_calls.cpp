@@ -80,9 +80,7 @@ void Zindo::discard(Regs& regs) { report(regs, samples_.discard(regs.al())); }
 // The block is read as REP MOVSB would read it: the offset wraps within DS.
 void Zindo::append(Regs& regs) {
   std::vector<uint8_t> block(regs.cx);
-  for (uint16_t i = 0; i < regs.cx; ++i) {
-    block[i] = machine_.memory().read8((regs.ds_si() + i).linear());
-  }
+  machine_.memory().read_block(regs.ds, regs.si, block.data(), block.size());
   report(regs, samples_.append(regs.al(), block));
 }
 
