@@ -12,6 +12,7 @@
 #include "machine/pc98/graphics.h"
 #include "machine/pc98/keyboard.h"
 #include "machine/pc98/text_screen.h"
+#include "machine/sound/machine_audio.h"
 #include "machine/zindo/zindo.h"
 
 namespace machine {
@@ -35,6 +36,11 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)), resident_ne
 }
 
 Machine::~Machine() = default;
+
+sound::MachineAudio& Machine::audio() {
+  if (!audio_) audio_ = std::make_unique<sound::MachineAudio>(*this);
+  return *audio_;
+}
 
 uint16_t Machine::reserve_resident(uint16_t paragraphs) {
   uint16_t segment = resident_next_;

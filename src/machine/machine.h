@@ -43,6 +43,9 @@ class Zindo;
 namespace kmxp {
 class Kmxp;
 }
+namespace sound {
+class MachineAudio;
+}
 
 // Host-side input the machine cannot use (a folder that does not exist, a song file
 // that cannot be read): the front ends print the message and exit non-zero.
@@ -74,6 +77,8 @@ class Machine final : public runtime::Platform {
   dos::Dos& dos() { return *dos_; }
   mxdrv::Mxdrv* mxdrv() { return mxdrv_.get(); }  // null when not loaded
   zindo::Zindo* zindo() { return zindo_.get(); }  // null when not loaded
+  // The machine's sound, made at the first call: from then on it hears the drivers.
+  sound::MachineAudio& audio();
 
   // Runs a DOS program from its entry to its end, or until a stop is asked for.
   RunResult run_program(ProgramEntry entry, std::string_view command_tail);
@@ -149,6 +154,7 @@ class Machine final : public runtime::Platform {
   std::unique_ptr<zindo::Zindo> zindo_;
   std::unique_ptr<mxdrv::Mxdrv> mxdrv_;
   std::unique_ptr<kmxp::Kmxp> kmxp_;
+  std::unique_ptr<sound::MachineAudio> audio_;
 };
 
 }  // namespace machine

@@ -125,7 +125,7 @@ TEST_P(ControllerEntry, ShowsWhatTheDriversAndTheSampleModeHold) {
 INSTANTIATE_TEST_SUITE_P(
     Values, ControllerEntry,
     testing::Values(
-        EntryCase{"fresh", 0x0F0F, 0x0100, 0x0000, 0, false, 0x00, 0x00, CONTROLLER_AT_START},
+        EntryCase{"fresh", 0x0F0F, 0x0101, 0x0000, 0, false, 0x00, 0x00, CONTROLLER_AT_START},
         EntryCase{"low", 0x000F, 0x0001, 0x7F80, 5, true, 0x85, 0x27,
                   {"000", "OFF", "ON", "127", "OFF", "005", "005", "088"}},
         EntryCase{"high", 0x0F00, 0x0101, 0xFF01, 0, true, 0x7F, 0x7F,

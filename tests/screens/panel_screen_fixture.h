@@ -100,7 +100,7 @@ inline PanelLayout controller_layout(const std::vector<std::string>& values, int
 }
 
 // What the controller shows on a fresh machine.
-inline const std::vector<std::string> CONTROLLER_AT_START = {"015", "ON", "OFF", "000", "000", "ON", "000", "127"};
+inline const std::vector<std::string> CONTROLLER_AT_START = {"015", "ON", "ON", "000", "000", "ON", "000", "127"};
 
 inline PanelLayout devices_layout(const std::vector<std::string>& names, int cursor, const std::string& message = "",
                                   int message_colour = 14) {

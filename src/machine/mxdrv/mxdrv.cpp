@@ -110,6 +110,11 @@ void Mxdrv::play() {
   set_work8(WORK_END_FLAG, 0);
   start_timer();
   refresh();
+  tell_play(PlayEvent::STARTED);
+}
+
+void Mxdrv::tell_play(PlayEvent::Kind kind) {
+  for (const PlayListener& listener : play_listeners_) listener({kind, machine_.clock().now_ns()});
 }
 
 void Mxdrv::stop() {
@@ -151,10 +156,12 @@ MixSettings Mxdrv::mix() const { return {*at(uint16_t(BLOCK_OFFSET + BLOCK_PCM_M
 void Mxdrv::on_tick() {
   if (sequencer_.playing()) {
     sequencer_.tick(mix());
-    if (sequencer_.playing())
+    if (sequencer_.playing()) {
       retime();
-    else
+    } else {
       stop_timer();
+      if (sequencer_.faded_out()) tell_play(PlayEvent::FADED_OUT);
+    }
     if (sequencer_.ended()) set_work8(WORK_END_FLAG, END_FLAG_ENDED);
     refresh();
     hook_.call({segment(), RECORDS_OFFSET}, RECORD_BYTES);

@@ -42,6 +42,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -88,8 +89,18 @@ constexpr uint16_t WORK_STATUS = 0x0C;
 constexpr uint8_t END_FLAG_ENDED = 0x80;
 constexpr uint16_t BLOCK_PCM_MUTE = 7;
 
+// The driver's playing as a whole, as the sound hears it, with its virtual time: a
+// song starts, or a fade runs out and stops it.
+struct PlayEvent {
+  enum Kind : uint8_t { STARTED, FADED_OUT };
+  Kind kind;
+  Nanoseconds time_ns;
+};
+
 class Mxdrv {
  public:
+  using PlayListener = std::function<void(const PlayEvent&)>;
+
   explicit Mxdrv(Machine& machine);
   ~Mxdrv();
   Mxdrv(const Mxdrv&) = delete;
@@ -105,6 +116,7 @@ class Mxdrv {
   const Sequencer& sequencer() const { return sequencer_; }
   RegisterFile& opm() { return opm_; }
   RegisterFile& ssg() { return ssg_; }
+  void add_play_listener(PlayListener listener) { play_listeners_.push_back(std::move(listener)); }
   const Devices& devices() const { return devices_; }
   // The Timer B the next period runs at: the song's tempo plus the adjustment word.
   uint8_t timer_b() const;
@@ -153,6 +165,7 @@ class Mxdrv {
   void read_caller(FarPtr from, std::span<uint8_t> to) const;
   void write_caller(FarPtr to, std::span<const uint8_t> from);
   MixSettings mix() const;
+  void tell_play(PlayEvent::Kind kind);
 
   Machine& machine_;
   unsigned version_;
@@ -172,6 +185,7 @@ class Mxdrv {
   std::string song_sha1_;
   std::vector<std::string> loads_;
   std::map<uint8_t, uint64_t> calls_;
+  std::vector<PlayListener> play_listeners_;
 };
 
 }  // namespace machine::mxdrv

@@ -50,6 +50,9 @@ void PartOutput::reset() {
   for (int channel = 0; channel < SSG_CHANNELS; ++channel) ssg_.write(uint8_t(SSG_LEVEL + channel), 0);
   ssg_.write(SSG_MIXER, SSG_TONES_ONLY);
   ssg_channels_ = {};
+  for (int part = FM_TRACKS; part < PART_COUNT; ++part) {
+    if (links_[size_t(part)].keyed && zindo_) zindo_->stop_note(part - FM_TRACKS);
+  }
   links_ = {};
 }
 
@@ -205,16 +208,21 @@ void PartOutput::update_ssg(int part, int channel, const Track& track, const Par
 
 void PartOutput::update_pcm(int part, const Track& track, const PartSound& sound) {
   Link& link = links_[size_t(part)];
-  if (sound.muted) {
-    link.keyed = false;
+  int pcm_part = part - FM_TRACKS;
+  bool was_keyed = link.keyed;
+  link.keyed = !sound.muted && (track.key_on_tick || (link.keyed && track.keyed));
+  if (!zindo_) return;
+  if (!link.keyed) {
+    if (was_keyed) zindo_->stop_note(pcm_part);
     return;
   }
-  if (track.key_on_tick) {
-    if (zindo_) zindo_->play_note(part - FM_TRACKS, track.note);
-    link.keyed = true;
-    return;
-  }
-  link.keyed = link.keyed && track.keyed;
+  PcmLevel level{sound.pcm_volume, track.pan};
+  PcmLevel& sent = pcm_levels_[size_t(pcm_part)];
+  if (track.key_on_tick)
+    zindo_->play_note(pcm_part, track.note, level.volume, level.pan);
+  else if (level != sent)
+    zindo_->set_level(pcm_part, level.volume, level.pan);
+  sent = level;
 }
 
 void PartOutput::set_noise(int part, uint8_t value) {

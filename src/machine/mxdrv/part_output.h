@@ -10,6 +10,8 @@
 // m = P / 64, octave m / 12 and code {0 1 2 4 5 6 8 9 10 12 13 14}[m mod 12].
 // SSG: tone period from the pitch on a 3.9936 MHz chip, level 15 − (attenuation + the
 // work area's SSG attenuation) / 4.
+// PCM: ZINDO plays the note with the part's PCM8 volume and pan, hears every change of
+// them while it sounds, and stops it at the key off or once the part is switched off.
 
 #include <array>
 #include <cstdint>
@@ -41,6 +43,7 @@ struct PartSound {
   uint16_t pitch = 0;       // 1/64 semitone, 0-17FFh
   uint8_t attenuation = 0;  // 0-127
   bool muted = false;       // a PCM part switched off
+  uint8_t pcm_volume = 0;   // a PCM part's PCM8 volume 0-15, 8 as stored
 };
 
 struct MixSettings {
@@ -78,6 +81,11 @@ class PartOutput {
     int key_fraction = -1;
     std::array<int, 4> total_level{-1, -1, -1, -1};
   };
+  struct PcmLevel {
+    uint8_t volume = 0;
+    uint8_t pan = 0;
+    bool operator==(const PcmLevel&) const = default;
+  };
   struct SsgChannel {
     int owner = -1;
     int period = -1;
@@ -102,6 +110,7 @@ class PartOutput {
   std::array<Link, PART_COUNT> links_{};
   std::array<FmChannel, OPM_CHANNELS> fm_{};
   std::array<SsgChannel, SSG_CHANNELS> ssg_channels_{};
+  std::array<PcmLevel, PCM_PARTS> pcm_levels_{};  // what ZINDO was last told
 };
 
 }  // namespace machine::mxdrv

@@ -12,6 +12,10 @@ constexpr int32_t PITCH_MAX = 0x17FF;
 constexpr int32_t NOTE_TUNING = 5;
 constexpr int32_t PORTAMENTO_LIMIT = (PITCH_MAX + 1) * 256;
 constexpr int ATTENUATION_MAX = 127;
+constexpr uint8_t PCM8_VOLUME_MAX = 15;
+constexpr uint8_t PCM8_VOLUME_UNITY = 8;
+// v 0 and v 15 as attenuations; between them a v step is 8/3 attenuation units.
+constexpr int V0_ATTENUATION = 42;
 
 uint16_t bit(int part) { return uint16_t(1u << part); }
 
@@ -28,6 +32,7 @@ void Sequencer::start(SongBody body, const SongLayout& layout) {
   song_timer_b_ = START_TIMER_B;
   loop_count_ = 0;
   fading_ = false;
+  faded_out_ = false;
   fade_level_ = 0;
   alive_ = 0;
   for (int part = 0; part < MAX_TRACKS; ++part) {
@@ -66,6 +71,7 @@ void Sequencer::tick(const MixSettings& mix) {
   if (fading_ && --fade_countdown_ == 0) {
     fade_countdown_ = fade_interval_;
     if (++fade_level_ >= FADE_LAST_LEVEL) {
+      faded_out_ = true;
       end_song();
       return;
     }
@@ -75,7 +81,7 @@ void Sequencer::tick(const MixSettings& mix) {
     for (int part = TRACKS_9; part < MAX_TRACKS; ++part) tick_track(part);
 
   for (int part = 0; part < MAX_TRACKS; ++part) {
-    PartSound sound{pitch(part), attenuation(part), is_pcm(part) && pcm_muted(part, mix)};
+    PartSound sound{pitch(part), attenuation(part), is_pcm(part) && pcm_muted(part, mix), pcm_volume(part)};
     output_.update(part, tracks_[size_t(part)], sound, mix);
   }
   if (alive_ == 0) end_song();
@@ -176,6 +182,12 @@ uint8_t Sequencer::attenuation(int part) const {
   int base = track.volume >= VOLUME_AT_FORM ? track.volume - VOLUME_AT_FORM
                                             : V_ATTENUATION[std::min<size_t>(track.volume, V_ATTENUATION.size() - 1)];
   return uint8_t(std::clamp(base + fade_level_ + track.volume_lfo.offset(), 0, ATTENUATION_MAX));
+}
+
+uint8_t Sequencer::pcm_volume(int part) const {
+  if (!pcm8_) return PCM8_VOLUME_UNITY;
+  int volume = ((V0_ATTENUATION - attenuation(part)) * 3 + 4) / 8;
+  return uint8_t(std::clamp(volume, 0, int(PCM8_VOLUME_MAX)));
 }
 
 uint16_t Sequencer::pitch(int part) const {

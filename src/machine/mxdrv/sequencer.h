@@ -61,6 +61,12 @@ class Sequencer {
   bool pcm_muted(int part, const MixSettings& mix) const;
   // Attenuation 0-127 of the part now: volume, fade and volume LFO.
   uint8_t attenuation(int part) const;
+  // The PCM8 volume 0-15 of a PCM part: the attenuation on the scale of the v volumes
+  // (v n is n), in PCM8 mode; the ADPCM part of a 9-track song has no volume and plays
+  // as stored (8).
+  uint8_t pcm_volume(int part) const;
+  // Whether the song ended because a fade ran out.
+  bool faded_out() const { return faded_out_; }
   // Pitch in 1/64 semitone, 0-17FFh: note, detune, portamento and pitch LFO.
   uint16_t pitch(int part) const;
 
@@ -98,6 +104,7 @@ class Sequencer {
   uint16_t not_looped_ = 0;
   uint16_t loop_count_ = 0;
   bool fading_ = false;
+  bool faded_out_ = false;
   uint8_t fade_level_ = 0;
   uint8_t fade_interval_ = 0;
   uint8_t fade_countdown_ = 0;

@@ -56,6 +56,7 @@ Mixer::Mixer()
     : opm_(OPM_SAMPLE_RATE_HZ),
       ssg_(OPM_SAMPLE_RATE_HZ, OPM_SAMPLE_RATE_HZ),
       pcm_(PCM_SAMPLE_RATE_HZ),
+      fm_gain_(OPM_SAMPLE_RATE_HZ, 1.0f),
       master_(OUTPUT_RATE_HZ),
       fm_resampler_(FM_DESIGN),
       pcm_resampler_(PCM_DESIGN) {
@@ -76,6 +77,10 @@ void Mixer::set_muted(Nanoseconds time_ns, bool muted) {
   master_.at(time_ns, [muted](MasterGain& gain) { gain.set_muted(muted); });
 }
 
+void Mixer::set_fm_gain(Nanoseconds time_ns, float gain) {
+  fm_gain_.at(time_ns, [gain](Ramp& ramp) { ramp.move_to(std::max(gain, 0.0f), FM_GAIN_RAMP_FRAMES); });
+}
+
 void Mixer::render_until(Nanoseconds time_ns, const Sink& sink) {
   uint64_t target = samples_before(time_ns, OUTPUT_RATE_HZ);
   while (master_.frames_rendered() < target) {
@@ -91,6 +96,16 @@ void Mixer::render_chunk(size_t frames, const Sink& sink) {
   opm_.render(fm_inputs, opm_frames_.data());
   ssg_.render(fm_inputs, ssg_frames_.data());
   for (size_t i = 0; i < 2 * fm_inputs; ++i) fm_frames_[i] = float(opm_frames_[i]) + float(ssg_frames_[i]);
+  fm_gain_.run(fm_inputs, [&](size_t offset, size_t count) {
+    Ramp& gain = fm_gain_.source();
+    if (!gain.moving() && gain.value() == 1.0f) return;
+    float* frames = fm_frames_.data() + 2 * offset;
+    for (size_t i = 0; i < count; ++i) {
+      float g = gain.next();
+      frames[2 * i] *= g;
+      frames[2 * i + 1] *= g;
+    }
+  });
   fm_resampler_.push(fm_frames_);
 
   size_t pcm_inputs = pcm_resampler_.input_needed(frames);

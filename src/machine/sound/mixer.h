@@ -65,6 +65,9 @@ class Mixer {
   void restore(Nanoseconds time_ns);
   // Silences the output (or brings it back) over 5 ms.
   void set_muted(Nanoseconds time_ns, bool muted);
+  // The level of the FM path (the OPM and the SSG) from `time_ns` on, reached over 2 ms:
+  // 1 as they come. The PCM board's level is PcmMixer::set_output_gain.
+  void set_fm_gain(Nanoseconds time_ns, float gain);
 
   // Renders every 48 kHz frame before `time_ns`, handing them to `sink` in pieces.
   void render_until(Nanoseconds time_ns, const Sink& sink);
@@ -74,12 +77,14 @@ class Mixer {
 
  private:
   static constexpr size_t CHUNK_FRAMES = 1024;
+  static constexpr uint32_t FM_GAIN_RAMP_FRAMES = 125;
 
   void render_chunk(size_t frames, const Sink& sink);
 
   TimedSource<Opm> opm_;
   TimedSource<SsgBank> ssg_;
   TimedSource<PcmMixer> pcm_;
+  TimedSource<Ramp> fm_gain_;
   TimedSource<MasterGain> master_;
   Resampler fm_resampler_;
   Resampler pcm_resampler_;

@@ -100,11 +100,6 @@ void Zindo::bench_second() {
   machine_.clock().schedule_at(next_bench_ns_, [this] { bench_second(); });
 }
 
-void Zindo::play_note(int pcm_part, uint8_t note) {
-  if (pcm_part < 0 || pcm_part > 7) return;
-  samples_.play(FIRST_SLOT + note);
-}
-
 uint16_t Zindo::read_word(uint16_t offset) const {
   return machine_.memory().read16(FarPtr{segment_, offset}.linear());
 }

@@ -24,10 +24,25 @@
 //   AH = 05h  append CX bytes at DS:SI to slot AL
 //   AH = 06h  register slot AL, CH = 1 for 8-bit, 0 for 16-bit data
 //   AH = 09h  clear every slot
+//
+// The board's sound. MXDRV plays a note on PCM part P-W with its PCM8 volume (0-15, 8
+// the sample as stored, 0 silent) and pan (bit 0 left, bit 1 right); part k plays on
+// voice k, note n is slot 100 + n. What ZINDO does to the board goes to its listeners
+// with the virtual time (the machine's sound mixes it). The settings mean:
+//   volume pair  the board's two output levels, 15 full, each step below 2 dB
+//                quieter, 0 silent: DH the OPNA side (FM and SSG), DL the PCM. The
+//                selector's "OPNA/PCM volume" moves DH 0-15 with DL at 15, then DL
+//                15-0 with DH at 15: a balance between the two.
+//   switches     DH bit 0 "Volume control": off plays every voice as stored,
+//                whatever its PCM8 volume. DL bit 0 "Multi channel": off plays part
+//                P alone; Q-W stop and stay silent.
+// Power-on: volume pair 15, 15; both switches on.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -48,19 +63,54 @@ constexpr uint16_t ZINDO_BANK_NAME_OFFSET = ZINDO_WORK_OFFSET + 6;
 constexpr size_t ZINDO_BANK_NAME_MAX = 12;
 constexpr unsigned ZINDO_VERSION_MAX = 255 * 100 + 99;
 
+constexpr int PCM_PARTS = 8;
+constexpr uint8_t PCM8_UNITY = 8;
+constexpr uint8_t PAN_BOTH = 3;
+constexpr uint8_t OUTPUT_LEVEL_FULL = 15;
+// A sample event for every slot at once (a clear).
+constexpr int EVERY_SLOT = -1;
+
 // A byte pair that the calls get and set in DH, DL.
 struct BytePair {
   uint8_t high = 0;
   uint8_t low = 0;
 };
 
+// The gain of an output level of the volume pair: 1 at 15, 0 at 0.
+float output_level_gain(uint8_t level);
+
+// One change to the board's sound, at its virtual time.
+struct PcmEvent {
+  enum Kind : uint8_t {
+    NOTE_ON,   // `voice` starts the sample of `slot` at `volume` and `pan`
+    NOTE_OFF,  // `voice` stops
+    LEVEL,     // `voice` goes on at `volume` and `pan`
+    OUTPUT,    // the volume pair is now `output`
+    SAMPLE,    // the sample of `slot` (or EVERY_SLOT) was replaced or forgotten
+  };
+  Kind kind;
+  Nanoseconds time_ns = 0;
+  int voice = 0;
+  int slot = 0;
+  uint8_t volume = 0;
+  uint8_t pan = 0;
+  BytePair output{};
+};
+
 class Zindo {
  public:
   explicit Zindo(Machine& machine);
 
+  using Listener = std::function<void(const PcmEvent&)>;
+  void add_listener(Listener listener) { listeners_.push_back(std::move(listener)); }
+
   // MXDRV plays note `note` on PCM part `pcm_part` (0 = P ... 7 = W): slot 100 + note.
   // MXDRV calls this only for parts that its block does not mute.
-  void play_note(int pcm_part, uint8_t note);
+  void play_note(int pcm_part, uint8_t note, uint8_t volume = PCM8_UNITY, uint8_t pan = PAN_BOTH);
+  // The part's note goes on with a new volume or pan.
+  void set_level(int pcm_part, uint8_t volume, uint8_t pan);
+  // Key off, or the part was switched off.
+  void stop_note(int pcm_part);
 
   uint16_t segment() const { return segment_; }
   const SampleMemory& samples() const { return samples_; }
@@ -74,6 +124,20 @@ class Zindo {
 
  private:
   using Call = void (Zindo::*)(Regs&);
+
+  // What a part plays now, as MXDRV asked for it.
+  struct Part {
+    bool sounding = false;
+    uint8_t volume = PCM8_UNITY;
+    uint8_t pan = PAN_BOTH;
+  };
+
+  // Voices and their listeners (zindo_voices.cpp).
+  bool part_plays(int pcm_part) const;
+  uint8_t heard_volume(const Part& part) const;
+  void emit(PcmEvent event);
+  void sample_changed(int slot);
+  void apply_switches();
 
   void write_header(unsigned version);
   void hold_bank(const std::string& name);
@@ -108,9 +172,11 @@ class Zindo {
   std::array<Call, 256> settings_calls_{};
   BytePair volume_{15, 15};
   BytePair state_{0, 0};
-  BytePair switches_{1, 0};
+  BytePair switches_{1, 1};
   BytePair effect_{0, 0};
   uint64_t clears_ = 0;
+  std::array<Part, PCM_PARTS> parts_{};
+  std::vector<Listener> listeners_;
   uint16_t bench_count_at_second_ = 0;
   Nanoseconds next_bench_ns_ = 0;
 };

@@ -68,20 +68,30 @@ void Zindo::work_area(Regs& regs) {
 }
 
 void Zindo::get_volume(Regs& regs) { put_pair(regs, volume_); }
-void Zindo::set_volume(Regs& regs) { volume_ = take_pair(regs, VOLUME_MASK); }
+void Zindo::set_volume(Regs& regs) {
+  volume_ = take_pair(regs, VOLUME_MASK);
+  emit({.kind = PcmEvent::OUTPUT, .output = volume_});
+}
 void Zindo::get_state(Regs& regs) { put_pair(regs, state_); }
 void Zindo::set_state(Regs& regs) { state_ = take_pair(regs, 0xFF); }
 void Zindo::get_switches(Regs& regs) { put_pair(regs, switches_); }
-void Zindo::set_switches(Regs& regs) { switches_ = take_pair(regs, SWITCH_MASK); }
+void Zindo::set_switches(Regs& regs) {
+  switches_ = take_pair(regs, SWITCH_MASK);
+  apply_switches();
+}
 void Zindo::get_effect(Regs& regs) { put_pair(regs, effect_); }
 
-void Zindo::discard(Regs& regs) { report(regs, samples_.discard(regs.al())); }
+void Zindo::discard(Regs& regs) {
+  report(regs, samples_.discard(regs.al()));
+  sample_changed(regs.al());
+}
 
 // The block is read as REP MOVSB would read it: the offset wraps within DS.
 void Zindo::append(Regs& regs) {
   std::vector<uint8_t> block(regs.cx);
   machine_.memory().read_block(regs.ds, regs.si, block.data(), block.size());
   report(regs, samples_.append(regs.al(), block));
+  sample_changed(regs.al());
 }
 
 void Zindo::register_sample(Regs& regs) {
@@ -90,10 +100,12 @@ void Zindo::register_sample(Regs& regs) {
     return;
   }
   report(regs, samples_.register_sample(regs.al(), regs.ch() == WIDTH_8_BIT));
+  sample_changed(regs.al());
 }
 
 void Zindo::clear(Regs& regs) {
   samples_.clear();
+  sample_changed(EVERY_SLOT);
   ++clears_;
   regs.set_al(0);
 }

@@ -1,0 +1,76 @@
+// The board's voices: the notes MXDRV plays on the PCM parts, as the switches let them
+// sound, handed to the listeners with their virtual time.
+#include <algorithm>
+#include <cmath>
+
+#include "machine/zindo/zindo.h"
+
+namespace machine::zindo {
+
+namespace {
+
+constexpr double OUTPUT_STEP_DB = 2.0;
+
+bool is_part(int pcm_part) { return pcm_part >= 0 && pcm_part < PCM_PARTS; }
+
+}  // namespace
+
+float output_level_gain(uint8_t level) {
+  if (level == 0) return 0;
+  int below_full = OUTPUT_LEVEL_FULL - std::min(level, OUTPUT_LEVEL_FULL);
+  return float(std::pow(10.0, -below_full * OUTPUT_STEP_DB / 20.0));
+}
+
+bool Zindo::part_plays(int pcm_part) const { return pcm_part == 0 || (switches_.low & 1); }
+
+uint8_t Zindo::heard_volume(const Part& part) const { return switches_.high & 1 ? part.volume : PCM8_UNITY; }
+
+void Zindo::emit(PcmEvent event) {
+  event.time_ns = machine_.clock().now_ns();
+  for (const Listener& listener : listeners_) listener(event);
+}
+
+void Zindo::sample_changed(int slot) { emit({.kind = PcmEvent::SAMPLE, .slot = slot}); }
+
+void Zindo::play_note(int pcm_part, uint8_t note, uint8_t volume, uint8_t pan) {
+  if (!is_part(pcm_part) || !part_plays(pcm_part)) return;
+  Part& part = parts_[size_t(pcm_part)];
+  int slot = FIRST_SLOT + note;
+  if (!samples_.play(slot)) {
+    // A slot without a sample: the voice falls silent rather than go on with the last.
+    stop_note(pcm_part);
+    return;
+  }
+  part = {true, volume, pan};
+  emit({.kind = PcmEvent::NOTE_ON, .voice = pcm_part, .slot = slot, .volume = heard_volume(part), .pan = pan});
+}
+
+void Zindo::set_level(int pcm_part, uint8_t volume, uint8_t pan) {
+  if (!is_part(pcm_part)) return;
+  Part& part = parts_[size_t(pcm_part)];
+  part.volume = volume;
+  part.pan = pan;
+  if (part.sounding) emit({.kind = PcmEvent::LEVEL, .voice = pcm_part, .volume = heard_volume(part), .pan = pan});
+}
+
+void Zindo::stop_note(int pcm_part) {
+  if (!is_part(pcm_part) || !parts_[size_t(pcm_part)].sounding) return;
+  parts_[size_t(pcm_part)].sounding = false;
+  emit({.kind = PcmEvent::NOTE_OFF, .voice = pcm_part});
+}
+
+// The voices that sound hear the switches at once: a volume-control change moves
+// their level, multi channel off silences Q-W.
+void Zindo::apply_switches() {
+  for (int pcm_part = 0; pcm_part < PCM_PARTS; ++pcm_part) {
+    const Part& part = parts_[size_t(pcm_part)];
+    if (!part.sounding) continue;
+    if (part_plays(pcm_part)) {
+      emit({.kind = PcmEvent::LEVEL, .voice = pcm_part, .volume = heard_volume(part), .pan = part.pan});
+    } else {
+      stop_note(pcm_part);
+    }
+  }
+}
+
+}  // namespace machine::zindo
