@@ -82,16 +82,18 @@ void Zindo::set_switches(Regs& regs) {
 void Zindo::get_effect(Regs& regs) { put_pair(regs, effect_); }
 
 void Zindo::discard(Regs& regs) {
-  report(regs, samples_.discard(regs.al()));
-  sample_changed(regs.al());
+  int slot = regs.al();
+  report(regs, samples_.discard(slot));
+  sample_changed(slot);
 }
 
 // The block is read as REP MOVSB would read it: the offset wraps within DS.
 void Zindo::append(Regs& regs) {
   std::vector<uint8_t> block(regs.cx);
   machine_.memory().read_block(regs.ds, regs.si, block.data(), block.size());
-  report(regs, samples_.append(regs.al(), block));
-  sample_changed(regs.al());
+  int slot = regs.al();
+  report(regs, samples_.append(slot, block));
+  sample_changed(slot);
 }
 
 void Zindo::register_sample(Regs& regs) {
@@ -99,8 +101,9 @@ void Zindo::register_sample(Regs& regs) {
     report(regs, SlotResult::BAD_FORMAT);
     return;
   }
-  report(regs, samples_.register_sample(regs.al(), regs.ch() == WIDTH_8_BIT));
-  sample_changed(regs.al());
+  int slot = regs.al();
+  report(regs, samples_.register_sample(slot, regs.ch() == WIDTH_8_BIT));
+  sample_changed(slot);
 }
 
 void Zindo::clear(Regs& regs) {

@@ -1,17 +1,7 @@
 // MXDRV playing a song through the machine's sound: the notes come out at their
 // pitch, the pan and the device assignment are heard, at the time the driver played
 // them.
-#include <gtest/gtest.h>
-
-#include <cmath>
-
-#include "machine/machine.h"
-#include "machine/mxdrv/mxdrv.h"
-#include "machine/sound/machine_audio.h"
-#include "runtime/cpu.h"
-#include "support/audio_analysis.h"
-#include "support/mdx_builder.h"
-#include "support/run_on.h"
+#include "machine_audio_fixture.h"
 
 namespace machine::sound {
 namespace {
@@ -21,69 +11,32 @@ using test_support::NOTE_O4_A;
 using test_support::peak;
 using test_support::rms;
 
-constexpr double OUT_RATE = 48'000;
-
-// One carrier (C2 of connection 7), no feedback: a plain sine.
 MdxBuilder sine_song(uint8_t pan = 3) {
-  std::array<uint8_t, 27> voice{};
-  voice[0] = 1;
-  voice[1] = 7;
-  voice[2] = 0x0F;
-  for (int op = 0; op < 4; ++op) {
-    voice[size_t(3 + op)] = 0x01;
-    voice[size_t(7 + op)] = op == 3 ? 0x00 : 0x7F;
-    voice[size_t(11 + op)] = 0x1F;
-    voice[size_t(23 + op)] = 0x0F;
-  }
   MdxBuilder song;
-  song.voice_bytes(voice);
+  song.voice_bytes(sine_voice(1));
   song.track(0).voice(1).pan(pan).note(NOTE_O4_A, 200).end();
   return song;
 }
 
-class MachineAudioTest : public testing::Test {
+// Plays the song with parts A-H on `devices` for a second.
+class MachineAudioFm : public MachineAudioTest {
  protected:
-  static Regs call(uint16_t ax, Regs regs = {}) {
-    regs.ax = ax;
-    runtime::int86(mxdrv::INT_MXDRV, regs);
-    return regs;
-  }
-  // Loads and plays the song from a program, with parts A-H on `devices`, and lets a
-  // second of virtual time pass; then renders it.
   void play(const MdxBuilder& song, std::array<uint8_t, 8> devices = {1, 2, 3, 4, 5, 6, 7, 8}) {
-    std::vector<uint8_t> bytes = song.build();
-    test_support::run_on(m_, [&] {
-      Regs regs;
-      regs.ds = runtime::program_segments().data;
-      runtime::copy_in({regs.ds, 0}, devices.data(), devices.size());
-      regs.bx = 0;
-      call(0x0D03, regs);
-      runtime::copy_in({regs.ds, 0}, bytes.data(), bytes.size());
-      regs.cx = uint16_t(bytes.size());
-      ASSERT_FALSE(call(0x0200, regs).carry());
-      call(0x0400);
-      Nanoseconds until = m_.clock().now_ns() + NS_PER_S;
-      while (m_.clock().next_event_ns() <= until) m_.idle();
+    run([&] {
+      assign(devices);
+      play_song(song);
+      wait(1);
     });
-    audio_.render([this](std::span<const int16_t> frames) { out_.insert(out_.end(), frames.begin(), frames.end()); });
   }
-  std::vector<double> side(int channel, double from_s, double length_s) const {
-    return test_support::channel_of(std::span<const int16_t>(out_), channel, size_t(from_s * OUT_RATE),
-                                    size_t(length_s * OUT_RATE));
-  }
-
-  Machine m_{{}};
-  MachineAudio audio_{m_};
-  std::vector<int16_t> out_;
 };
 
-TEST_F(MachineAudioTest, RendersTheVirtualTimeThatRan) {
+TEST_F(MachineAudioFm, RendersTheVirtualTimeThatRan) {
   play(sine_song());
   EXPECT_EQ(out_.size() / 2, (m_.clock().now_ns() * 48'000 + NS_PER_S - 1) / NS_PER_S);
   EXPECT_GE(out_.size() / 2, 48'000u);
 }
 
-TEST_F(MachineAudioTest, O4AComesOutCloseTo440Hz) {
+TEST_F(MachineAudioFm, O4AComesOutCloseTo440Hz) {
   play(sine_song());
   // The driver's pitch: KC 48h, KF 5, whose ROM value is 1837 * 2^(5/768).
   double expected = 1837 * std::exp2(5 / 768.0) * 16 / 4 * 62'500 / 1048576;
@@ -98,7 +51,7 @@ struct PanCase {
   bool right;
 };
 
-class MachineAudioPan : public MachineAudioTest, public testing::WithParamInterface<PanCase> {};
+class MachineAudioPan : public MachineAudioFm, public testing::WithParamInterface<PanCase> {};
 
 TEST_P(MachineAudioPan, PanPutsTheEnergyOnItsSide) {
   play(sine_song(GetParam().pan));
@@ -115,13 +68,13 @@ TEST_P(MachineAudioPan, PanPutsTheEnergyOnItsSide) {
 INSTANTIATE_TEST_SUITE_P(Pans, MachineAudioPan,
                          testing::Values(PanCase{1, true, false}, PanCase{2, false, true}, PanCase{3, true, true}));
 
-TEST_F(MachineAudioTest, APartOnDevice0IsSilent) {
+TEST_F(MachineAudioFm, APartOnDevice0IsSilent) {
   play(sine_song(), {0, 2, 3, 4, 5, 6, 7, 8});
   EXPECT_EQ(peak(side(0, 0, 1)), 0);
   EXPECT_EQ(peak(side(1, 0, 1)), 0);
 }
 
-TEST_F(MachineAudioTest, APartOnAnSsgDevicePlaysASquareAtItsPitch) {
+TEST_F(MachineAudioFm, APartOnAnSsgDevicePlaysASquareAtItsPitch) {
   play(sine_song(), {9, 2, 3, 4, 5, 6, 7, 8});
   std::vector<double> tone = side(0, 0.3, 0.5);
   double hz = test_support::peak_frequency(tone, OUT_RATE, 100, 4000);
@@ -131,7 +84,37 @@ TEST_F(MachineAudioTest, APartOnAnSsgDevicePlaysASquareAtItsPitch) {
   EXPECT_EQ(side(0, 0, 1), side(1, 0, 1));
 }
 
-TEST_F(MachineAudioTest, AMachineWithoutMxdrvIsSilent) {
+TEST_F(MachineAudioFm, AnAttachedSinkHasTheFramesUpToThePresentEveryPeriod) {
+  struct Piece {
+    Nanoseconds time_ns;
+    uint64_t frames_so_far;
+  };
+  std::vector<Piece> pieces;
+  uint64_t frames = 0;
+  m_.audio().attach([&](std::span<const int16_t> out) {
+    frames += out.size() / 2;
+    if (pieces.empty() || pieces.back().time_ns != m_.clock().now_ns()) pieces.push_back({m_.clock().now_ns(), 0});
+    pieces.back().frames_so_far = frames;
+  });
+  test_support::run_on(m_, [&] {
+    play_song(sine_song());
+    wait(0.5);
+  });
+  m_.audio().detach();
+  ASSERT_GT(pieces.size(), 20u);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_EQ(pieces[i].frames_so_far, samples_before(pieces[i].time_ns, OUTPUT_RATE_HZ)) << i;
+    if (i > 0 && i + 1 < pieces.size()) {
+      EXPECT_EQ(pieces[i].time_ns - pieces[i - 1].time_ns, MachineAudio::RENDER_PERIOD_NS);
+    }
+  }
+  EXPECT_EQ(pieces.back().time_ns, m_.clock().now_ns());
+  // Detached, it renders no more.
+  m_.clock().advance(NS_PER_S);
+  EXPECT_EQ(frames, samples_before(pieces.back().time_ns, OUTPUT_RATE_HZ));
+}
+
+TEST_F(MachineAudioFm, AMachineWithoutMxdrvIsSilent) {
   MachineConfig config;
   config.mxdrv_version.reset();
   Machine quiet(config);
