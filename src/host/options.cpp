@@ -105,7 +105,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   std::vector<std::string> drives, env, attribs;
   std::string mxdrv, zindo;
   auto* headless = app.add_flag("--headless", options.headless, "Run without a window, driven by a key script");
-  app.add_option("DIR", options.folder, "Host folder for drive A: (the window's default: the bundled library)");
+  app.add_option("DIR", options.folder, "Host folder for drive A: (the window's default: the bundled library)")
+      ->type_name("");
+  app.footer("Arguments after -- are the program's own command line (the selector's L, N and P).");
   app.add_option("--drive", drives, "Map drive X: to host folder DIR (X= alone: a drive with no disk)")
       ->type_name("X=DIR")
       ->allow_extra_args(false);
