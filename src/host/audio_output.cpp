@@ -2,16 +2,12 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-
 namespace host {
 namespace {
 
 constexpr uint16_t DEVICE_BUFFER_FRAMES = 1024;  // 21 ms
 
 }  // namespace
-
-void Silence::pull(std::span<int16_t> stereo) { std::ranges::fill(stereo, int16_t(0)); }
 
 AudioOutput::AudioOutput(FrameSource& source) : source_(source) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -21,11 +21,6 @@ class FrameSource {
   virtual void pull(std::span<int16_t> stereo) = 0;
 };
 
-class Silence final : public FrameSource {
- public:
-  void pull(std::span<int16_t> stereo) override;
-};
-
 class AudioOutput {
  public:
   // Opens the default device and starts it; on failure nothing plays and error() says why.

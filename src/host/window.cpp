@@ -7,11 +7,13 @@
 
 #include "host/audio_output.h"
 #include "host/capture.h"
+#include "host/frame_queue.h"
 #include "host/library.h"
 #include "host/scripted_run.h"
 #include "host/screen_window.h"
 #include "host/wall_pacer.h"
 #include "host/window_input.h"
+#include "machine/sound/machine_audio.h"
 
 namespace host {
 namespace {
@@ -33,12 +35,15 @@ machine::MachineConfig with_drive_a(const HostOptions& options) {
   return config;
 }
 
-// The machine, its window and the host's events, for one run.
+// The machine, its window, its sound and the host's events, for one run.
 class WindowRun {
  public:
-  WindowRun(machine::Machine& machine, ScreenWindow& window)
+  // `sound` renders into `frames` (both none when muted).
+  WindowRun(machine::Machine& machine, ScreenWindow& window, machine::sound::MachineAudio* sound, FrameQueue* frames)
       : machine_(machine),
         window_(window),
+        sound_(sound),
+        frames_(frames),
         input_(machine),
         frame_(SCREEN_DOTS),
         pacer_(machine.clock().now_ns(), std::chrono::steady_clock::now,
@@ -72,6 +77,7 @@ class WindowRun {
     pacer_.wait_for(machine_.clock().now_ns());
     poll_events();
     show();
+    if (sound_) sound_->render([this](std::span<const int16_t> stereo) { frames_->push(stereo); });
     machine_.clock().schedule_in(REFRESH_NS, [this] { refresh(); });
   }
 
@@ -100,6 +106,8 @@ class WindowRun {
 
   machine::Machine& machine_;
   ScreenWindow& window_;
+  machine::sound::MachineAudio* sound_;
+  FrameQueue* frames_;
   WindowInput input_;
   std::vector<uint32_t> frame_;
   std::vector<uint8_t> shown_sources_;
@@ -122,13 +130,18 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
       return STATUS_UNUSABLE;
     }
     machine::Machine machine(config);
-    Silence silence;
+    FrameQueue frames;
     std::optional<AudioOutput> audio;
+    std::optional<machine::sound::MachineAudio> sound;
     if (!options.mute) {
-      audio.emplace(silence);
-      if (!audio->playing()) errors << "hervo: no sound: " << audio->error() << "\n";
+      audio.emplace(frames);
+      if (audio->playing()) {
+        sound.emplace(machine);
+      } else {
+        errors << "hervo: no sound: " << audio->error() << "\n";
+      }
     }
-    WindowRun run(machine, *window);
+    WindowRun run(machine, *window, sound ? &*sound : nullptr, sound ? &frames : nullptr);
     ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, std::nullopt};
     return run_scripted(machine, program, options, tokens, timing,
                         [&run](const Capture& capture) { run.write(capture); }, out);
