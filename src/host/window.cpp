@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include "host/audio_output.h"
@@ -18,8 +20,8 @@
 namespace host {
 namespace {
 
-// How often the window takes a new picture of the screen and reads the host's events
-// while the program is busy.
+// How often the window takes a new picture of the screen, passes the sound on, and
+// reads the host's events while the program is busy.
 constexpr machine::Nanoseconds REFRESH_NS = machine::NS_PER_S / 60;
 
 struct SdlQuit {
