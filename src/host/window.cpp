@@ -20,8 +20,8 @@
 namespace host {
 namespace {
 
-// How often the window takes a new picture of the screen, passes the sound on, and
-// reads the host's events while the program is busy.
+// How often the window takes a new picture of the screen and reads the host's events
+// while the program is busy.
 constexpr machine::Nanoseconds REFRESH_NS = machine::NS_PER_S / 60;
 
 struct SdlQuit {
@@ -37,15 +37,12 @@ machine::MachineConfig with_drive_a(const HostOptions& options) {
   return config;
 }
 
-// The machine, its window, its sound and the host's events, for one run.
+// The machine, its window and the host's events, for one run.
 class WindowRun {
  public:
-  // `sound` renders into `frames` (both none when muted).
-  WindowRun(machine::Machine& machine, ScreenWindow& window, machine::sound::MachineAudio* sound, FrameQueue* frames)
+  WindowRun(machine::Machine& machine, ScreenWindow& window)
       : machine_(machine),
         window_(window),
-        sound_(sound),
-        frames_(frames),
         input_(machine),
         frame_(SCREEN_DOTS),
         pacer_(machine.clock().now_ns(), std::chrono::steady_clock::now,
@@ -79,7 +76,6 @@ class WindowRun {
     pacer_.wait_for(machine_.clock().now_ns());
     poll_events();
     show();
-    if (sound_) sound_->render([this](std::span<const int16_t> stereo) { frames_->push(stereo); });
     machine_.clock().schedule_in(REFRESH_NS, [this] { refresh(); });
   }
 
@@ -108,8 +104,6 @@ class WindowRun {
 
   machine::Machine& machine_;
   ScreenWindow& window_;
-  machine::sound::MachineAudio* sound_;
-  FrameQueue* frames_;
   WindowInput input_;
   std::vector<uint32_t> frame_;
   std::vector<uint8_t> shown_sources_;
@@ -131,19 +125,19 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
       errors << "hervo: " << error.what() << "; hervo --headless runs without a window\n";
       return STATUS_UNUSABLE;
     }
-    machine::Machine machine(config);
+    // The device's frames outlive the machine, whose sound goes into them.
     FrameQueue frames;
+    machine::Machine machine(config);
     std::optional<AudioOutput> audio;
-    std::optional<machine::sound::MachineAudio> sound;
     if (!options.mute) {
       audio.emplace(frames);
       if (audio->playing()) {
-        sound.emplace(machine);
+        machine.audio().attach([&frames](std::span<const int16_t> stereo) { frames.push(stereo); });
       } else {
         errors << "hervo: no sound: " << audio->error() << "\n";
       }
     }
-    WindowRun run(machine, *window, sound ? &*sound : nullptr, sound ? &frames : nullptr);
+    WindowRun run(machine, *window);
     ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, std::nullopt};
     return run_scripted(machine, program, options, tokens, timing,
                         [&run](const Capture& capture) { run.write(capture); }, out);
