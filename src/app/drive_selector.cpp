@@ -51,10 +51,7 @@ int select_drive() {
   int drive = runtime::dos::current_drive();
   filelist::draw_cursor(uint16_t(drive));
   for (;;) {
-    end_of_song_test();
-    screens::refresh_tempo();
-    screens::bench_tick();
-    uint16_t key = display::read_key();
+    uint16_t key = polling_pass();
     if (key == 0) continue;
     uint8_t scan = display::scan_code(key);
     if (scan == display::KEY_ESC) return NO_DRIVE;

@@ -256,13 +256,17 @@ void redraw_list() {
   if (file_list.count != 0) filelist::draw_cursor(file_list.cursor);
 }
 
+uint16_t polling_pass() {
+  end_of_song_test();
+  screens::refresh_tempo();
+  screens::bench_tick();
+  return display::read_key();
+}
+
 void main_loop() {
   enter();
   while (!quit) {
-    end_of_song_test();
-    screens::refresh_tempo();
-    screens::bench_tick();
-    uint16_t key = display::read_key();
+    uint16_t key = polling_pass();
     if (key == 0) continue;
     command(key, display::read_shift());
   }

@@ -24,6 +24,9 @@ void main_loop();
 // The polling loops' end-of-song test: a song that has ended by itself or faded out is
 // stopped, the meters start afresh and the end flag is cleared.
 void end_of_song_test();
+// One pass of a polling loop before its command: the end-of-song test, the tempo and
+// the bench counter, then the key word waiting (0 when none waits).
+uint16_t polling_pass();
 // The list page as it stands, with the cursor box.
 void redraw_list();
 // The title of the entry under the cursor follows it while CAPS is locked.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/main_loop.h"
 #include "display/graphics.h"
 #include "display/keyboard.h"
 #include "drivers/mxdrv.h"
@@ -190,7 +191,7 @@ NextScreen controller_screen() {
   read_entry_values();
   draw_screen();
   for (;;) {
-    const uint16_t key = panel_pass();
+    const uint16_t key = app::polling_pass();
     if (key == 0) continue;
     switch (display::scan_code(key)) {
       case display::KEY_UP: move_cursor(controller_cursor, CONTROLLER_ITEMS, false, draw_item); break;

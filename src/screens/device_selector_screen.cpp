@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/main_loop.h"
 #include "display/graphics.h"
 #include "display/keyboard.h"
 #include "screens/device_assignment.h"
@@ -86,7 +87,7 @@ NextScreen device_selector_screen() {
   draw_screen();
   overlap_shown = false;
   for (;;) {
-    const uint16_t key = panel_pass();
+    const uint16_t key = app::polling_pass();
     if (key == 0) continue;
     if (overlap_shown) {
       put_field(display::COLOUR_CYAN, MESSAGE_COLUMN, MESSAGE_ROW, AGAIN_MESSAGE, AGAIN_BAR_BYTES);

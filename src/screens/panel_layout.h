@@ -13,10 +13,6 @@ constexpr int NO_BAR = 0;
 // The row of item k that stands in well k.
 constexpr int panel_item_row(int k) { return 128 + 24 * k; }
 
-// One pass of a panel screen's polling loop: the end-of-song test, the tempo and the
-// bench counter, then the key word that waits (0 when none).
-uint16_t panel_pass();
-
 // The panel in colour 1, its frame with the wells of `wells`, the title in colour 13.
 void open_panel(uint16_t wells, int x_left, int title_column, const char* title);
 

@@ -45,13 +45,6 @@ void format_value(uint8_t value, char (&text)[VALUE_TEXT_BYTES]) {
   }
 }
 
-uint16_t panel_pass() {
-  app::end_of_song_test();
-  refresh_tempo();
-  bench_tick();
-  return display::read_key();
-}
-
 void open_panel(uint16_t wells, int x_left, int title_column, const char* title) {
   display::fill_panel(display::COLOUR_BACKGROUND);
   display::draw_panel_frame(wells, x_left);

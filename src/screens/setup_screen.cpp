@@ -1,4 +1,5 @@
 // The set-up screen: the Settings record's three choices, stored only on RETURN.
+#include "app/main_loop.h"
 #include "display/graphics.h"
 #include "display/keyboard.h"
 #include "screens/panel_layout.h"
@@ -83,7 +84,7 @@ NextScreen setup_screen() {
   working[ITEM_FILE_SORT] = uint8_t(settings.file_sort | FILE_SORT_SHOWN);
   draw_screen();
   for (;;) {
-    const uint16_t key = panel_pass();
+    const uint16_t key = app::polling_pass();
     if (key == 0) continue;
     switch (display::scan_code(key)) {
       case display::KEY_UP: move_cursor(setup_cursor, SETUP_ITEMS, false, draw_item); break;
