@@ -2,6 +2,7 @@
 
 #include "app/entry.h"
 #include "host/capture.h"
+#include "host/run_sound.h"
 #include "host/scripted_run.h"
 
 namespace host {
@@ -13,9 +14,12 @@ int run_headless(const HostOptions& options, const machine::ProgramEntry& progra
   return unless_unusable(errors, [&] {
     std::vector<KeyToken> tokens = read_key_script(options);
     machine::Machine machine(options.machine);
+    RunSound sound(machine, options.wav_path, nullptr);
     ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, options.tail_ms * machine::NS_PER_MS};
-    return run_scripted(machine, program, options, tokens, timing,
-                        [&machine](const Capture& capture) { write_capture(machine, capture); }, out);
+    int status = run_scripted(machine, program, options, tokens, timing,
+                              [&machine](const Capture& capture) { write_capture(machine, capture); }, out);
+    sound.finish();
+    return status;
   });
 }
 

@@ -125,6 +125,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   app.add_option("--screenshot", options.screenshot_path, "640x400 PNG of the screen at the end")->type_name("F.png");
   app.add_option("--vram", options.vram_path, "Colour number of each dot, 256,000 bytes, at the end")->type_name("F");
   app.add_option("--dump", options.dump_path, "The machine's state as JSON at the end")->type_name("F.json");
+  app.add_option("--wav", options.wav_path, "The sound of the whole run, 16-bit stereo at 48 kHz")->type_name("F.wav");
   auto* mxdrv_option = app.add_option("--mxdrv", mxdrv, "MXDRV version to load, or none")->type_name("VERSION|none");
   app.add_option("--mxdrv-buffer", config.mxdrv_buffer_bytes, "MXDRV's song buffer")->type_name("BYTES");
   app.add_option("--mxdrv-preload", config.mxdrv_preload, "A song playing since power-on")->type_name("FILE");

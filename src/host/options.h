@@ -27,6 +27,7 @@ struct HostOptions {
   std::string screenshot_path;
   std::string vram_path;
   std::string dump_path;
+  std::string wav_path;  // the run's sound, 16-bit stereo at 48 kHz
 
   // The window's.
   unsigned scale = 2;

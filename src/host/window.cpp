@@ -8,14 +8,14 @@
 #include <optional>
 
 #include "host/audio_output.h"
+#include "host/audio_ring.h"
 #include "host/capture.h"
-#include "host/frame_queue.h"
 #include "host/library.h"
+#include "host/run_sound.h"
 #include "host/scripted_run.h"
 #include "host/screen_window.h"
 #include "host/wall_pacer.h"
 #include "host/window_input.h"
-#include "machine/sound/machine_audio.h"
 
 namespace host {
 namespace {
@@ -23,6 +23,8 @@ namespace {
 // How often the window takes a new picture of the screen and reads the host's events
 // while the program is busy.
 constexpr machine::Nanoseconds REFRESH_NS = machine::NS_PER_S / 60;
+// How long the end waits for the device to play the last of the sound.
+constexpr std::chrono::milliseconds WAIT_PLAYED{200};
 
 struct SdlQuit {
   ~SdlQuit() { SDL_Quit(); }
@@ -125,22 +127,21 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
       errors << "hervo: " << error.what() << "; hervo --headless runs without a window\n";
       return STATUS_UNUSABLE;
     }
-    // The device's frames outlive the machine, whose sound goes into them.
-    FrameQueue frames;
     machine::Machine machine(config);
+    AudioRing ring;
     std::optional<AudioOutput> audio;
     if (!options.mute) {
-      audio.emplace(frames);
-      if (audio->playing()) {
-        machine.audio().attach([&frames](std::span<const int16_t> stereo) { frames.push(stereo); });
-      } else {
-        errors << "hervo: no sound: " << audio->error() << "\n";
-      }
+      audio.emplace(ring);
+      if (!audio->playing()) errors << "hervo: no sound: " << audio->error() << "\n";
     }
+    RunSound sound(machine, options.wav_path, audio && audio->playing() ? &ring : nullptr);
     WindowRun run(machine, *window);
     ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, std::nullopt};
-    return run_scripted(machine, program, options, tokens, timing,
-                        [&run](const Capture& capture) { run.write(capture); }, out);
+    int status = run_scripted(machine, program, options, tokens, timing,
+                              [&run](const Capture& capture) { run.write(capture); }, out);
+    sound.finish();
+    ring.wait_played(WAIT_PLAYED);
+    return status;
   });
 }
 

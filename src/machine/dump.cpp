@@ -25,6 +25,7 @@ nlohmann::json Machine::state_json() {
   nlohmann::json dump;
   dump["running"] = program_running_;
   dump["exit_code"] = exit_code_ ? nlohmann::json(*exit_code_) : nlohmann::json(nullptr);
+  dump["time_ns"] = clock_.now_ns();
   dump["text"] = text_->state_json();
   dump["graphics"] = graphics_->state_json();
 

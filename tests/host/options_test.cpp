@@ -62,11 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(o.tail_ms, 0u);
                  }},
         GoodCase{{"--keys-file", "script.txt"}, [](const HostOptions& o) { EXPECT_EQ(o.keys_file, "script.txt"); }},
-        GoodCase{{"--screenshot", "s.png", "--vram", "v.raw", "--dump", "d.json"},
+        GoodCase{{"--screenshot", "s.png", "--vram", "v.raw", "--dump", "d.json", "--wav", "a.wav"},
                  [](const HostOptions& o) {
                    EXPECT_EQ(o.screenshot_path, "s.png");
                    EXPECT_EQ(o.vram_path, "v.raw");
                    EXPECT_EQ(o.dump_path, "d.json");
+                   EXPECT_EQ(o.wav_path, "a.wav");
                  }},
         GoodCase{{"--mxdrv", "none", "--zindo", "NONE"},
                  [](const HostOptions& o) {

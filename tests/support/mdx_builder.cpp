@@ -127,6 +127,20 @@ MdxBuilder& MdxBuilder::voice(uint8_t number, uint8_t connection) {
   return voice_bytes(bytes);
 }
 
+MdxBuilder& MdxBuilder::sine_voice(uint8_t number, uint8_t rr) {
+  std::array<uint8_t, 27> bytes{};
+  bytes[0] = number;
+  bytes[1] = 7;
+  bytes[2] = 0x0F;
+  for (int op = 0; op < 4; ++op) {
+    bytes[3 + op] = 0x01;
+    bytes[7 + op] = op == 3 ? 0x00 : 0x7F;
+    bytes[11 + op] = 0x1F;
+    bytes[23 + op] = rr;
+  }
+  return voice_bytes(bytes);
+}
+
 MdxBuilder& MdxBuilder::voice_bytes(const std::array<uint8_t, 27>& bytes) {
   voices_.push_back(bytes);
   return *this;

@@ -70,6 +70,8 @@ class MdxBuilder {
   MdxBuilder& track_count(int count);
   // A plain voice: connection 7 (every operator a carrier), TL 0, quick envelopes.
   MdxBuilder& voice(uint8_t number, uint8_t connection = 7);
+  // One carrier (C2 of connection 7) at TL 0, no feedback: a plain sine; release `rr`.
+  MdxBuilder& sine_voice(uint8_t number, uint8_t rr = 15);
   MdxBuilder& voice_bytes(const std::array<uint8_t, 27>& bytes);
   // Track 0-15 (A-H, P, Q-W). A track left empty is F1 00.
   MdxTrack& track(int index) { return tracks_.at(size_t(index)); }

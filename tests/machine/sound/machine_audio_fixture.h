@@ -25,21 +25,6 @@ constexpr double OUT_RATE = 48'000;
 constexpr uint16_t TRANSFER_OFFSET = 0x400;
 constexpr size_t SAMPLE_BLOCK_BYTES = 1024;
 
-// One carrier (C2 of connection 7), no feedback: a plain sine; release rate `rr`.
-inline std::array<uint8_t, 27> sine_voice(uint8_t number, uint8_t rr = 15) {
-  std::array<uint8_t, 27> voice{};
-  voice[0] = number;
-  voice[1] = 7;
-  voice[2] = 0x0F;
-  for (int op = 0; op < 4; ++op) {
-    voice[size_t(3 + op)] = 0x01;
-    voice[size_t(7 + op)] = op == 3 ? 0x00 : 0x7F;
-    voice[size_t(11 + op)] = 0x1F;
-    voice[size_t(23 + op)] = rr;
-  }
-  return voice;
-}
-
 // 16-bit PCM at ZINDO's rate: a sine for each (frequency, seconds) in turn.
 inline std::vector<int16_t> tones(std::initializer_list<std::pair<double, double>> segments, double amplitude = 16000) {
   std::vector<int16_t> values;

@@ -13,7 +13,7 @@ using test_support::rms;
 
 MdxBuilder sine_song(uint8_t pan = 3) {
   MdxBuilder song;
-  song.voice_bytes(sine_voice(1));
+  song.sine_voice(1);
   song.track(0).voice(1).pan(pan).note(NOTE_O4_A, 200).end();
   return song;
 }

@@ -166,7 +166,7 @@ class PcmFades : public PcmAudio, public testing::WithParamInterface<int> {};
 // silent from then on, though the FM voice's release is a slow one, until the next start.
 TEST_P(PcmFades, AFadeOutEndsInSilence) {
   MdxBuilder song;
-  song.track_count(GetParam()).voice_bytes(sine_voice(1, 1));
+  song.track_count(GetParam()).sine_voice(1, 1);
   song.track(PART_A).fade_out(0).voice(1).loop_point().note(NOTE_O4_A, 24).loop();
   song.track(PART_P).loop_point().note(0, 24).loop();
   run([&] {
@@ -204,7 +204,7 @@ class VolumePair : public PcmAudio, public testing::WithParamInterface<PairCase>
 
 TEST_P(VolumePair, DhIsTheFmLevelAndDlThePcmLevel) {
   MdxBuilder song;
-  song.voice_bytes(sine_voice(1));
+  song.sine_voice(1);
   song.track(PART_A).voice(1).at_volume(0).note(NOTE_O4_A, 48).end();
   song.track(PART_P).note(1, 48).end();
   run([&] {
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, VolumePair,
 
 TEST_F(PcmAudio, TheVolumePairMovesTheLevelsOfNotesAlreadySounding) {
   MdxBuilder song;
-  song.voice_bytes(sine_voice(1));
+  song.sine_voice(1);
   song.track(PART_A).voice(1).at_volume(0).note(NOTE_O4_A, 64).end();
   song.track(PART_P).note(1, 64).end();
   run([&] {
