@@ -261,11 +261,11 @@ void exit(uint8_t code) {
   std::abort();
 }
 
-uint16_t find_first(const char* spec, uint16_t attrib) {
+uint16_t find_first(const char* pattern, uint16_t attrib) {
   Regs regs = with_ah(0x4E);
   regs.cx = attrib;
   regs.dx = transfer_area().off;
-  put_string(transfer_area(), spec);
+  put_string(transfer_area(), pattern);
   return call(regs);
 }
 

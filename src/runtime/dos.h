@@ -117,7 +117,7 @@ uint16_t exec(const char* program, const char* tail);
 // call made with int86 directly gets "fail" instead.
 void set_critical_error_handler(CriticalErrorHandler handler);
 
-uint16_t find_first(const char* spec, uint16_t attrib);  // 4Eh, result in the DTA
+uint16_t find_first(const char* pattern, uint16_t attrib);  // 4Eh, result in the DTA
 uint16_t find_next();                                    // 4Fh
 FindResult read_find_result(FarPtr dta);
 

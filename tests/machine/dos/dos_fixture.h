@@ -53,11 +53,11 @@ inline std::ostream& operator<<(std::ostream& out, const Found& f) {
   return out << f.name << "/" << std::hex << int(f.attrib);
 }
 
-// Every entry a search for `spec` gives, in order, with the DTA at `dta`.
-inline std::vector<Found> find_all(const char* spec, uint16_t attrib, FarPtr dta = data_at(0x3000)) {
+// Every entry a search for `pattern` gives, in order, with the DTA at `dta`.
+inline std::vector<Found> find_all(const char* pattern, uint16_t attrib, FarPtr dta = data_at(0x3000)) {
   std::vector<Found> found;
   rd::set_dta(dta);
-  for (uint16_t error = rd::find_first(spec, attrib); error == 0; error = rd::find_next()) {
+  for (uint16_t error = rd::find_first(pattern, attrib); error == 0; error = rd::find_next()) {
     rd::FindResult result = rd::read_find_result(dta);
     found.push_back({result.name, result.attrib});
   }

@@ -69,19 +69,19 @@ INSTANTIATE_TEST_SUITE_P(
                     AttribCase{0x08, {}}));
 
 struct PatternCase {
-  const char* spec;
+  const char* pattern;
   uint16_t search;
   std::vector<std::string> expected;
 };
 
-void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.spec << " search " << std::hex << c.search; }
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.pattern << " search " << std::hex << c.search; }
 
 class FindPatterns : public Find, public testing::WithParamInterface<PatternCase> {};
 
 TEST_P(FindPatterns, MatchAsDosDoes) {
   Machine m(config);
   std::vector<std::string> found;
-  run(m, [&] { found = names(find_all(GetParam().spec, GetParam().search)); });
+  run(m, [&] { found = names(find_all(GetParam().pattern, GetParam().search)); });
   EXPECT_EQ(found, GetParam().expected);
 }
 
