@@ -90,8 +90,13 @@ void Resampler::push(std::span<const float> stereo) {
   }
 }
 
-// The hot loop of the mixer: built twice, for AVX2 where the processor has it.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void Resampler::pull(float* stereo, size_t outputs) {
+// The hot loop of the mixer: built twice, for AVX2 where the processor has it. Not
+// with clang (the fuzz build): clang 14 gives the dispatcher a name that calls from
+// other files do not reach.
+#ifndef __clang__
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+void Resampler::pull(float* stereo, size_t outputs) {
   for (size_t k = 0; k < outputs; ++k) {
     const float* row = &coefficients_[size_t(next_fraction_) * size_t(taps_)];
     size_t first = size_t(next_index_ - uint64_t(taps_ - 1) - history_start_);
