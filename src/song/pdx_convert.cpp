@@ -26,6 +26,76 @@ constexpr std::array<int16_t, 49> STEP_TABLE = {
     408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
 constexpr std::array<int8_t, 8> STEP_ADJUSTMENT = {-1, -1, -1, -1, 2, 4, 6, 8};
 
+// What one code does at one step index: the difference it adds to the predictor and
+// the step index it leaves. Worked out once, so decoding a code is one table read.
+struct CodeEffect {
+  int16_t difference;
+  uint8_t next_index;
+};
+
+constexpr auto CODE_EFFECTS = [] {
+  std::array<std::array<CodeEffect, 16>, STEP_TABLE.size()> effects{};
+  for (size_t index = 0; index < STEP_TABLE.size(); ++index) {
+    for (int code = 0; code < 16; ++code) {
+      int difference = ((2 * (code & 7) + 1) * STEP_TABLE[index]) >> 3;
+      if (code & 8) difference = -difference;
+      int next = std::clamp(int(index) + STEP_ADJUSTMENT[size_t(code & 7)], 0, int(STEP_TABLE.size()) - 1);
+      effects[index][size_t(code)] = {int16_t(difference), uint8_t(next)};
+    }
+  }
+  return effects;
+}();
+
+// The step index after both codes of a byte, low half first: decoding a whole byte
+// waits on one table read for the next index instead of two.
+constexpr auto INDEX_AFTER_BYTE = [] {
+  std::array<std::array<uint8_t, 256>, STEP_TABLE.size()> after{};
+  for (size_t index = 0; index < STEP_TABLE.size(); ++index) {
+    for (size_t byte = 0; byte < 256; ++byte) {
+      uint8_t middle = CODE_EFFECTS[index][byte & 0x0F].next_index;
+      after[index][byte] = CODE_EFFECTS[middle][byte >> 4].next_index;
+    }
+  }
+  return after;
+}();
+
+class AdpcmDecoder {
+ public:
+  // The code's sample, scaled to 16 bits.
+  int16_t decode(uint8_t code) {
+    const CodeEffect& effect = CODE_EFFECTS[step_index_][code];
+    predictor_ = add_difference(predictor_, effect.difference);
+    step_index_ = effect.next_index;
+    return int16_t(predictor_ * 32);
+  }
+
+  // The samples of both codes of each byte, low half first: two per byte into `out`.
+  void decode_bytes(const uint8_t* bytes, size_t count, int16_t* out) {
+    int predictor = predictor_;
+    uint8_t index = step_index_;
+    for (size_t at = 0; at < count; ++at) {
+      uint8_t byte = bytes[at];
+      const CodeEffect& low = CODE_EFFECTS[index][byte & 0x0F];
+      const CodeEffect& high = CODE_EFFECTS[low.next_index][byte >> 4];
+      index = INDEX_AFTER_BYTE[index][byte];
+      predictor = add_difference(predictor, low.difference);
+      out[2 * at] = int16_t(predictor * 32);
+      predictor = add_difference(predictor, high.difference);
+      out[2 * at + 1] = int16_t(predictor * 32);
+    }
+    predictor_ = predictor;
+    step_index_ = index;
+  }
+
+ private:
+  static int add_difference(int predictor, int difference) {
+    return std::clamp(predictor + difference, int(PREDICTOR_MIN), int(PREDICTOR_MAX));
+  }
+
+  int predictor_ = 0;
+  uint8_t step_index_ = 0;
+};
+
 // One sample's way from the file to ZINDO.
 struct SampleConversion {
   uint16_t handle;
@@ -34,9 +104,7 @@ struct SampleConversion {
   runtime::FarPtr input_block;   // the file's bytes, in the data segment
   runtime::FarPtr output_block;  // the samples for ZINDO, in the data segment
 
-  int16_t predictor = 0;
-  int step_index = 0;
-  bool high_half = false;  // flipped before each code: the first one is a high half
+  AdpcmDecoder decoder{};
   int16_t prev = 0;
   // Kept wide: two successive samples may lie up to 65,504 apart, which a 16-bit
   // difference would wrap into wrong interpolated values.
@@ -46,7 +114,11 @@ struct SampleConversion {
 
   std::array<uint8_t, BLOCK_BYTES> input{};
   uint16_t input_fill = 0;
-  uint16_t input_at = 0;
+  bool first_block = true;
+  // The input block's samples in playing order, decoded as the block comes in.
+  std::array<int16_t, 2 * BLOCK_BYTES> decoded{};
+  uint16_t decoded_count = 0;
+  uint16_t decoded_at = 0;
   std::array<uint8_t, BLOCK_BYTES> output{};
   uint16_t output_fill = 0;
 
@@ -62,43 +134,53 @@ struct SampleConversion {
     input_fill = uint16_t(std::min<uint32_t>(got, remaining));
     remaining -= input_fill;
     runtime::copy_out(input.data(), input_block, input_fill);
-    input_at = 0;
     if (input_fill < BLOCK_BYTES) {
       last_block = true;
       if (input_fill == 0 && !file_ended) sample_done = true;
     }
+    decode_input_block();
   }
 
-  // The next decoded sample: high half of byte 0, then low and high half of each
-  // following byte.
-  int16_t decode_next() {
-    high_half = !high_half;
-    uint8_t byte = input_at < input_fill ? input[input_at] : 0;
-    uint8_t code;
-    if (high_half) {
-      code = uint8_t(byte >> 4);
-      ++input_at;
-    } else {
-      code = uint8_t(byte & 0x0F);
+  // The codes run high half of byte 0, then low and high half of each following byte,
+  // on through the blocks: a block after the first starts with the low half of its
+  // byte 0. An empty block reads as the one code 0.
+  void decode_input_block() {
+    decoded_count = 0;
+    decoded_at = 0;
+    if (input_fill == 0) {
+      decoded[decoded_count++] = decoder.decode(0);
+      return;
     }
-    if (input_at >= input_fill) {
-      if (last_block) {
-        sample_done = true;
-      } else {
-        read_input_block();
-      }
+    uint16_t at = 0;
+    if (first_block) {
+      decoded[decoded_count++] = decoder.decode(uint8_t(input[0] >> 4));
+      at = 1;
     }
-    int step = STEP_TABLE[size_t(step_index)];
-    int d = ((2 * (code & 7) + 1) * step) >> 3;
-    if (code & 8) d = -d;
-    predictor = int16_t(std::clamp(predictor + d, int(PREDICTOR_MIN), int(PREDICTOR_MAX)));
-    step_index = std::clamp(step_index + STEP_ADJUSTMENT[code & 7], 0, int(STEP_TABLE.size()) - 1);
-    return int16_t(predictor * 32);
+    first_block = false;
+    decoder.decode_bytes(&input[at], input_fill - at, &decoded[decoded_count]);
+    decoded_count = uint16_t(decoded_count + 2 * (input_fill - at));
   }
+
+  // The next decoded sample; taking a block's last one reads the next block.
+  int16_t next_decoded() {
+    int16_t value = decoded[decoded_at++];
+    if (decoded_at == decoded_count) block_taken();
+    return value;
+  }
+
+  // The block's last sample is taken: the sample ends with it, or the next block comes.
+  void block_taken() {
+    if (last_block) {
+      sample_done = true;
+    } else {
+      read_input_block();
+    }
+  }
+
+  bool sample_ended() const { return file_ended || sample_done; }
 
   // True when ZINDO refused the block (the slot is then discarded).
   bool send_block() {
-    if (output_fill == 0) return false;
     std::fill(output.begin() + output_fill, output.end(), uint8_t{0});
     runtime::copy_in(output_block, output.data(), BLOCK_BYTES);
     bool refused = drivers::pcm_append(slot, output_block, output_fill);
@@ -107,25 +189,44 @@ struct SampleConversion {
     return refused;
   }
 
-  void store(int16_t value) {
-    if (eight_bit) {
-      output[output_fill++] = uint8_t(uint16_t(value) >> 8);
-    } else {
-      output[output_fill++] = uint8_t(value);
-      output[output_fill++] = uint8_t(uint16_t(value) >> 8);
-    }
-  }
-
-  // One output sample; the source is advanced by as many codes as the phase passes.
-  void next_output() {
-    phase = uint16_t(phase + SOURCE_RATE_HZ);
-    while (phase >= TARGET_RATE_HZ) {
-      phase = uint16_t(phase - TARGET_RATE_HZ);
-      prev = int16_t(prev + delta);
-      delta = decode_next() - prev;
-    }
-    int32_t step = delta * int32_t(phase) / int32_t(TARGET_RATE_HZ);
-    store(int16_t(step + prev));
+  // Output samples until the block is full or the sample has ended, at least one; each
+  // advances the source by as many codes as the phase passes. The loop works on local
+  // copies: its byte stores could alias any member, which would reload them each time.
+  template <bool EIGHT_BIT>
+  void fill_output_block() {
+    uint16_t fill = 0;
+    uint16_t at_phase = phase;
+    int16_t from = prev;
+    int32_t rise = delta;
+    uint32_t taken = decoded_at;
+    bool ended = sample_ended();
+    do {
+      at_phase = uint16_t(at_phase + SOURCE_RATE_HZ);
+      if (at_phase >= TARGET_RATE_HZ) {  // the source is the slower: never two codes at once
+        at_phase = uint16_t(at_phase - TARGET_RATE_HZ);
+        from = int16_t(from + rise);
+        rise = decoded[taken++] - from;
+        if (taken == decoded_count) {
+          decoded_at = uint16_t(taken);
+          block_taken();
+          taken = decoded_at;
+          ended = sample_ended();
+        }
+      }
+      auto value = uint16_t(rise * int32_t(at_phase) / int32_t(TARGET_RATE_HZ) + from);
+      if constexpr (EIGHT_BIT) {
+        output[fill++] = uint8_t(value >> 8);
+      } else {
+        output[fill] = uint8_t(value);
+        output[fill + 1] = uint8_t(value >> 8);
+        fill = uint16_t(fill + 2);
+      }
+    } while (fill < BLOCK_BYTES && !ended);
+    output_fill = fill;
+    decoded_at = uint16_t(taken);
+    phase = at_phase;
+    prev = from;
+    delta = rise;
   }
 };
 
@@ -133,14 +234,16 @@ enum class SampleEnd { NEXT_ENTRY, FILE_ENDED, REFUSED };
 
 SampleEnd convert_sample(SampleConversion& conversion) {
   conversion.read_input_block();
-  conversion.delta = conversion.decode_next();
+  conversion.delta = conversion.next_decoded();
   for (;;) {
-    conversion.next_output();
-    if (conversion.output_fill == BLOCK_BYTES && conversion.send_block()) return SampleEnd::REFUSED;
-    if (conversion.file_ended || conversion.sample_done) {
-      if (conversion.send_block()) return SampleEnd::REFUSED;
-      return conversion.file_ended ? SampleEnd::FILE_ENDED : SampleEnd::NEXT_ENTRY;
+    if (conversion.eight_bit) {
+      conversion.fill_output_block<true>();
+    } else {
+      conversion.fill_output_block<false>();
     }
+    if (conversion.send_block()) return SampleEnd::REFUSED;
+    if (conversion.file_ended) return SampleEnd::FILE_ENDED;
+    if (conversion.sample_done) return SampleEnd::NEXT_ENTRY;
   }
 }
 

@@ -118,6 +118,30 @@ TEST(ConvertBank, DecodesAndResamplesByTheRules) {
   EXPECT_EQ(bank.slot(101).data, (std::vector<uint8_t>{906 >> 8, 2752 >> 8, 4177 >> 8}));
 }
 
+TEST(ConvertBank, AOneByteSampleIsItsHighHalfAlone) {
+  // One code, 7: sample 960, and the one output at phase 15,625 from silence.
+  Bank bank(make_pdx({"\x70"}));
+  bank.convert(false);
+  EXPECT_EQ(bank.words(100), (std::vector<int16_t>{960 * 15625 / 16540}));
+}
+
+TEST(ConvertBank, ABlockAfterTheFirstStartsWithTheLowHalfOfItsFirstByte) {
+  // 1,024 bytes of 88h: 2,047 codes of -2 at step 16 hold the predictor at -1024
+  // (sample -32768). Byte 1,024 is byte 0 of the second block, low half first:
+  //   07h: 7 (+30) -> -994 * 32 = -31808, then 0 at step 34 (+4) -> -31680
+  //   70h: 0 (+2)  -> -1022 * 32 = -32704, then 7 at step 16 (+30) -> -31744
+  // 2,049 codes give 2,168 outputs; output n stands at phase 15,625 n mod 16,540:
+  //   n = 2,167 at 1,995 after sample 2,046 (-32768), n = 2,168 at 1,080 after 2,047.
+  for (auto [last_byte, tail] : {std::pair{'\x07', std::vector<int16_t>{-32768 + 960 * 1995 / 16540, -31808 + 128 * 1080 / 16540}},
+                                 std::pair{'\x70', std::vector<int16_t>{-32768 + 64 * 1995 / 16540, -32704 + 960 * 1080 / 16540}}}) {
+    Bank bank(make_pdx({std::string(1024, '\x88') + last_byte}));
+    bank.convert(false);
+    std::vector<int16_t> out = bank.words(100);
+    ASSERT_EQ(out.size(), 2168u);
+    EXPECT_EQ(std::vector<int16_t>(out.end() - 2, out.end()), tail) << int(last_byte);
+  }
+}
+
 TEST(ConvertBank, ALowCodeLowersThePredictor) {
   // Code 9 (bit 3: negative): d = 3 * 16 >> 3 = 6, predictor -6, sample -192; then
   // code 0 at step index 0: d = 16 >> 3 = 2, predictor -4, sample -128.

@@ -26,12 +26,12 @@ inline void write16(Memory& memory, FarPtr at, uint16_t value) {
 }
 
 inline void write_bytes(Memory& memory, FarPtr at, std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) memory.write8((at + uint16_t(i)).linear(), uint8_t(bytes[i]));
+  memory.write_block(at.seg, at.off, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 inline std::string read_bytes(Memory& memory, FarPtr at, size_t count) {
   std::string bytes(count, '\0');
-  for (size_t i = 0; i < count; ++i) bytes[i] = char(memory.read8((at + uint16_t(i)).linear()));
+  memory.read_block(at.seg, at.off, reinterpret_cast<uint8_t*>(bytes.data()), count);
   return bytes;
 }
 

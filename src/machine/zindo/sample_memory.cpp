@@ -35,8 +35,15 @@ SlotResult SampleMemory::register_sample(int slot, bool eight_bit) {
   return SlotResult::OK;
 }
 
+// The slots keep their host storage, so the next bank is not built again through
+// fresh allocations and page faults.
 void SampleMemory::clear() {
-  slots_ = {};
+  for (Sample& sample : slots_) {
+    sample.data.clear();
+    sample.registered = false;
+    sample.bits = 0;
+    sample.plays = 0;
+  }
   used_bytes_ = 0;
 }
 
