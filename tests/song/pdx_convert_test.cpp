@@ -132,8 +132,11 @@ TEST(ConvertBank, ABlockAfterTheFirstStartsWithTheLowHalfOfItsFirstByte) {
   //   70h: 0 (+2)  -> -1022 * 32 = -32704, then 7 at step 16 (+30) -> -31744
   // 2,049 codes give 2,168 outputs; output n stands at phase 15,625 n mod 16,540:
   //   n = 2,167 at 1,995 after sample 2,046 (-32768), n = 2,168 at 1,080 after 2,047.
-  for (auto [last_byte, tail] : {std::pair{'\x07', std::vector<int16_t>{-32768 + 960 * 1995 / 16540, -31808 + 128 * 1080 / 16540}},
-                                 std::pair{'\x70', std::vector<int16_t>{-32768 + 64 * 1995 / 16540, -32704 + 960 * 1080 / 16540}}}) {
+  const std::pair<char, std::vector<int16_t>> cases[] = {
+      {'\x07', {-32768 + 960 * 1995 / 16540, -31808 + 128 * 1080 / 16540}},
+      {'\x70', {-32768 + 64 * 1995 / 16540, -32704 + 960 * 1080 / 16540}},
+  };
+  for (const auto& [last_byte, tail] : cases) {
     Bank bank(make_pdx({std::string(1024, '\x88') + last_byte}));
     bank.convert(false);
     std::vector<int16_t> out = bank.words(100);
