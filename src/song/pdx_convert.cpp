@@ -105,10 +105,9 @@ struct SampleConversion {
   runtime::FarPtr output_block;  // the samples for ZINDO, in the data segment
 
   AdpcmDecoder decoder{};
-  int16_t prev = 0;
-  // Kept wide: two successive samples may lie up to 65,504 apart, which a 16-bit
-  // difference would wrap into wrong interpolated values.
-  int32_t delta = 0;
+  // The output lies between these two samples, silence before the first.
+  int16_t from = 0;
+  int16_t to = 0;
   uint16_t phase = 0;
   uint32_t remaining = 0;
 
@@ -196,16 +195,16 @@ struct SampleConversion {
   void fill_output_block() {
     uint16_t fill = 0;
     uint16_t at_phase = phase;
-    int16_t from = prev;
-    int32_t rise = delta;
+    int16_t moving_from = from;
+    int16_t moving_to = to;
     uint32_t taken = decoded_at;
     bool ended = sample_ended();
     do {
       at_phase = uint16_t(at_phase + SOURCE_RATE_HZ);
       if (at_phase >= TARGET_RATE_HZ) {  // the source is the slower: never two codes at once
         at_phase = uint16_t(at_phase - TARGET_RATE_HZ);
-        from = int16_t(from + rise);
-        rise = decoded[taken++] - from;
+        moving_from = moving_to;
+        moving_to = decoded[taken++];
         if (taken == decoded_count) {
           decoded_at = uint16_t(taken);
           block_taken();
@@ -213,7 +212,10 @@ struct SampleConversion {
           ended = sample_ended();
         }
       }
-      auto value = uint16_t(rise * int32_t(at_phase) / int32_t(TARGET_RATE_HZ) + from);
+      // Two samples may lie up to 65,504 apart: the difference is taken in 32 bits, where
+      // 16 bits would wrap it into wrong values between them.
+      int32_t rise = int32_t(moving_to) - moving_from;
+      auto value = uint16_t(rise * int32_t(at_phase) / int32_t(TARGET_RATE_HZ) + moving_from);
       if constexpr (EIGHT_BIT) {
         output[fill++] = uint8_t(value >> 8);
       } else {
@@ -225,8 +227,8 @@ struct SampleConversion {
     output_fill = fill;
     decoded_at = uint16_t(taken);
     phase = at_phase;
-    prev = from;
-    delta = rise;
+    from = moving_from;
+    to = moving_to;
   }
 };
 
@@ -234,7 +236,7 @@ enum class SampleEnd { NEXT_ENTRY, FILE_ENDED, REFUSED };
 
 SampleEnd convert_sample(SampleConversion& conversion) {
   conversion.read_input_block();
-  conversion.delta = conversion.next_decoded();
+  conversion.to = conversion.next_decoded();
   for (;;) {
     if (conversion.eight_bit) {
       conversion.fill_output_block<true>();
