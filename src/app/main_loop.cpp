@@ -143,6 +143,12 @@ void play_here() {
   }
 }
 
+// Every cursor move of a key: under CAPS the title of the entry it lands on follows.
+void move(void (*cursor_move)()) {
+  cursor_move();
+  preview_if_caps();
+}
+
 void toggle_mark() {
   if (file_list.count == 0) return;
   uint16_t index = file_list.cursor;
@@ -158,7 +164,7 @@ void toggle_mark() {
       filelist::queue_append(index);
     }
   }
-  filelist::cursor_right();
+  move(filelist::cursor_right);
 }
 
 void mark_all() {
@@ -176,11 +182,6 @@ void mark_all() {
     }
   }
   redraw_list();
-}
-
-void move(void (*cursor_move)()) {
-  cursor_move();
-  preview_if_caps();
 }
 
 void turn_page(bool (*page_move)()) {
@@ -228,8 +229,8 @@ void command(uint16_t key, uint16_t shift) {
     case display::KEY_RIGHT: move(filelist::cursor_right); break;
     case display::KEY_DOWN: move(filelist::cursor_down); break;
     case display::KEY_HOME_CLR: mark_all(); break;
-    case display::KEY_F1: filelist::step_prev(); play_here(); break;
-    case display::KEY_F2: filelist::step_next(); play_here(); break;
+    case display::KEY_F1: move(filelist::step_prev); play_here(); break;
+    case display::KEY_F2: move(filelist::step_next); play_here(); break;
     case display::KEY_F3: drivers::mxdrv_fade(); break;
     case display::KEY_F6: open_screens(screens::NextScreen::SCREEN_CONTROLLER); break;
     case display::KEY_F7: open_screens(screens::NextScreen::SCREEN_DEVICES); break;
