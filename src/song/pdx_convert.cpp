@@ -16,8 +16,11 @@ constexpr uint8_t LAST_SLOT = drivers::PCM_FIRST_SLOT + BANK_ENTRIES;
 constexpr uint16_t BLOCK_BYTES = 1024;
 constexpr uint16_t SOURCE_RATE_HZ = 15625;
 constexpr uint16_t TARGET_RATE_HZ = 16540;
-constexpr int16_t PREDICTOR_MIN = -1024;
-constexpr int16_t PREDICTOR_MAX = 1023;
+// The chip's predictor is 12 bits wide and saturates at both ends.
+constexpr int16_t PREDICTOR_MIN = -2048;
+constexpr int16_t PREDICTOR_MAX = 2047;
+// A sample is the predictor scaled to 16 bits.
+constexpr int SAMPLE_SCALE = 16;
 
 // The standard OKI (Dialogic) ADPCM step sizes and step-index adjustments.
 constexpr std::array<int16_t, 49> STEP_TABLE = {
@@ -66,7 +69,7 @@ class AdpcmDecoder {
     const CodeEffect& effect = CODE_EFFECTS[step_index_][code];
     predictor_ = add_difference(predictor_, effect.difference);
     step_index_ = effect.next_index;
-    return int16_t(predictor_ * 32);
+    return int16_t(predictor_ * SAMPLE_SCALE);
   }
 
   // The samples of both codes of each byte, low half first: two per byte into `out`.
@@ -79,9 +82,9 @@ class AdpcmDecoder {
       const CodeEffect& high = CODE_EFFECTS[low.next_index][byte >> 4];
       index = INDEX_AFTER_BYTE[index][byte];
       predictor = add_difference(predictor, low.difference);
-      out[2 * at] = int16_t(predictor * 32);
+      out[2 * at] = int16_t(predictor * SAMPLE_SCALE);
       predictor = add_difference(predictor, high.difference);
-      out[2 * at + 1] = int16_t(predictor * 32);
+      out[2 * at + 1] = int16_t(predictor * SAMPLE_SCALE);
     }
     predictor_ = predictor;
     step_index_ = index;
@@ -113,7 +116,6 @@ struct SampleConversion {
 
   std::array<uint8_t, BLOCK_BYTES> input{};
   uint16_t input_fill = 0;
-  bool first_block = true;
   // The input block's samples in playing order, decoded as the block comes in.
   std::array<int16_t, 2 * BLOCK_BYTES> decoded{};
   uint16_t decoded_count = 0;
@@ -140,24 +142,17 @@ struct SampleConversion {
     decode_input_block();
   }
 
-  // The codes run high half of byte 0, then low and high half of each following byte,
-  // on through the blocks: a block after the first starts with the low half of its
-  // byte 0. An empty block reads as the one code 0.
+  // The chip takes the low half of each byte first, then the high half, on through
+  // the blocks. An empty block reads as the one code 0.
   void decode_input_block() {
-    decoded_count = 0;
     decoded_at = 0;
     if (input_fill == 0) {
-      decoded[decoded_count++] = decoder.decode(0);
+      decoded[0] = decoder.decode(0);
+      decoded_count = 1;
       return;
     }
-    uint16_t at = 0;
-    if (first_block) {
-      decoded[decoded_count++] = decoder.decode(uint8_t(input[0] >> 4));
-      at = 1;
-    }
-    first_block = false;
-    decoder.decode_bytes(&input[at], input_fill - at, &decoded[decoded_count]);
-    decoded_count = uint16_t(decoded_count + 2 * (input_fill - at));
+    decoder.decode_bytes(input.data(), input_fill, decoded.data());
+    decoded_count = uint16_t(2 * input_fill);
   }
 
   // The next decoded sample; taking a block's last one reads the next block.
@@ -212,7 +207,7 @@ struct SampleConversion {
           ended = sample_ended();
         }
       }
-      // Two samples may lie up to 65,504 apart: the difference is taken in 32 bits, where
+      // Two samples may lie up to 46,560 apart: the difference is taken in 32 bits, where
       // 16 bits would wrap it into wrong values between them.
       int32_t rise = int32_t(moving_to) - moving_from;
       auto value = uint16_t(rise * int32_t(at_phase) / int32_t(TARGET_RATE_HZ) + moving_from);

@@ -96,82 +96,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, SampleWidth,
                                          WidthCase{true, 0, {8, 8, 8}}));
 
 TEST(ConvertBank, TheFirstValueIsInterpolatedFromSilence) {
-  // Code 7 from the start: predictor (2*7+1)*16/8 = 30, sample 30 * 32 = 960.
+  // Code 7 from the start: predictor (2*7+1)*16/8 = 30, sample 30 * 16 = 480.
   Bank bank(make_pdx({std::string(4, '\x77')}));
   bank.convert(false);
   std::vector<int16_t> out = bank.words(100);
   ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out[0], 960 * 15625 / 16540);
+  EXPECT_EQ(out[0], 480 * 15625 / 16540);
 }
 
 TEST(ConvertBank, DecodesAndResamplesByTheRules) {
-  // Codes 7 (high half of byte 0), then 7 and 2 (low and high half of byte 1):
-  //   step 16: d = 15 * 16 >> 3 = 30,  predictor 30,  sample  960, step index 8
-  //   step 34: d = 15 * 34 >> 3 = 63,  predictor 93,  sample 2976, step index 16
-  //   step 73: d =  5 * 73 >> 3 = 45,  predictor 138, sample 4416
+  // Bytes 27h 07h are the codes 7, 2, 7, 0: the low half of each byte, then the high.
+  //   step 16: d = 15 * 16 >> 3 = 30,  predictor 30,  sample  480, step index 8
+  //   step 34: d =  5 * 34 >> 3 = 21,  predictor 51,  sample  816, step index 7
+  //   step 31: d = 15 * 31 >> 3 = 58,  predictor 109, sample 1744, step index 15
+  //   step 66: d =  1 * 66 >> 3 = 8,   predictor 117, sample 1872
   // Output n stands at phase 15,625 n mod 16,540 between the two samples around it:
-  //   960 * 15625 / 16540 = 906;  960 + 2016 * 14710 / 16540 = 2752;
-  //   2976 + 1440 * 13795 / 16540 = 4177, and the last code ends the sample.
-  Bank bank(make_pdx({"\x70\x27", "\x70\x27"}));
+  //   480 * 15625 / 16540 = 453;  480 + 336 * 14710 / 16540 = 778;
+  //   816 + 928 * 13795 / 16540 = 1589;  1744 + 128 * 12880 / 16540 = 1843, and the
+  //   last code ends the sample.
+  Bank bank(make_pdx({"\x27\x07", "\x27\x07"}));
   bank.convert(true, 1);
-  EXPECT_EQ(bank.words(100), (std::vector<int16_t>{906, 2752, 4177}));
-  EXPECT_EQ(bank.slot(101).data, (std::vector<uint8_t>{906 >> 8, 2752 >> 8, 4177 >> 8}));
+  EXPECT_EQ(bank.words(100), (std::vector<int16_t>{453, 778, 1589, 1843}));
+  EXPECT_EQ(bank.slot(101).data, (std::vector<uint8_t>{453 >> 8, 778 >> 8, 1589 >> 8, 1843 >> 8}));
 }
 
-TEST(ConvertBank, AOneByteSampleIsItsHighHalfAlone) {
-  // One code, 7: sample 960, and the one output at phase 15,625 from silence.
+TEST(ConvertBank, AOneByteSampleIsItsTwoCodes) {
+  // 70h: code 0 (+2, sample 32), then 7 at step 16 (+30, sample 512); the first output
+  // comes from silence, the second lies at phase 14,710 between the two.
   Bank bank(make_pdx({"\x70"}));
   bank.convert(false);
-  EXPECT_EQ(bank.words(100), (std::vector<int16_t>{960 * 15625 / 16540}));
+  EXPECT_EQ(bank.words(100), (std::vector<int16_t>{32 * 15625 / 16540, 32 + 480 * 14710 / 16540}));
 }
 
-TEST(ConvertBank, ABlockAfterTheFirstStartsWithTheLowHalfOfItsFirstByte) {
-  // 1,024 bytes of 88h: 2,047 codes of -2 at step 16 hold the predictor at -1024
+TEST(ConvertBank, EveryBlockIsDecodedLowHalfFirst) {
+  // 1,024 bytes of 88h: 2,048 codes of -2 at step 16 hold the predictor at -2048
   // (sample -32768). Byte 1,024 is byte 0 of the second block, low half first:
-  //   07h: 7 (+30) -> -994 * 32 = -31808, then 0 at step 34 (+4) -> -31680
-  //   70h: 0 (+2)  -> -1022 * 32 = -32704, then 7 at step 16 (+30) -> -31744
-  // 2,049 codes give 2,168 outputs; output n stands at phase 15,625 n mod 16,540:
-  //   n = 2,167 at 1,995 after sample 2,046 (-32768), n = 2,168 at 1,080 after 2,047.
+  //   07h: 7 (+30) -> -2018 * 16 = -32288, then 0 at step 34 (+4) -> -32224
+  //   70h: 0 (+2)  -> -2046 * 16 = -32736, then 7 at step 16 (+30) -> -32256
+  // 2,050 codes give 2,169 outputs; output n stands at phase 15,625 n mod 16,540:
+  //   n = 2,168 at 1,080 after sample 2,047 (-32768), n = 2,169 at 165 after 2,048.
   const std::pair<char, std::vector<int16_t>> cases[] = {
-      {'\x07', {-32768 + 960 * 1995 / 16540, -31808 + 128 * 1080 / 16540}},
-      {'\x70', {-32768 + 64 * 1995 / 16540, -32704 + 960 * 1080 / 16540}},
+      {'\x07', {-32768 + 480 * 1080 / 16540, -32288 + 64 * 165 / 16540}},
+      {'\x70', {-32768 + 32 * 1080 / 16540, -32736 + 480 * 165 / 16540}},
   };
   for (const auto& [last_byte, tail] : cases) {
     Bank bank(make_pdx({std::string(1024, '\x88') + last_byte}));
     bank.convert(false);
     std::vector<int16_t> out = bank.words(100);
-    ASSERT_EQ(out.size(), 2168u);
+    ASSERT_EQ(out.size(), 2169u);
     EXPECT_EQ(std::vector<int16_t>(out.end() - 2, out.end()), tail) << int(last_byte);
   }
 }
 
 TEST(ConvertBank, ALowCodeLowersThePredictor) {
-  // Code 9 (bit 3: negative): d = 3 * 16 >> 3 = 6, predictor -6, sample -192; then
-  // code 0 at step index 0: d = 16 >> 3 = 2, predictor -4, sample -128.
-  Bank bank(make_pdx({std::string("\x90\x00", 2)}));
+  // Code 9 (bit 3: negative): d = 3 * 16 >> 3 = 6, predictor -6, sample -96; then
+  // code 0 at step index 0: d = 16 >> 3 = 2, predictor -4, sample -64.
+  Bank bank(make_pdx({std::string("\x09\x00", 2)}));
   bank.convert(false);
-  // -192 * 15625 / 16540 = -181.3, truncated toward zero.
-  EXPECT_EQ(bank.words(100).at(0), -181);
-  EXPECT_EQ(bank.words(100).at(1), -192 + 64 * 14710 / 16540);
+  // -96 * 15625 / 16540 = -90.7, truncated toward zero.
+  EXPECT_EQ(bank.words(100).at(0), -90);
+  EXPECT_EQ(bank.words(100).at(1), -96 + 32 * 14710 / 16540);
 }
 
-TEST(ConvertBank, AFallFromTheTopToTheBottomIsInterpolatedThroughTheMiddle) {
-  // Repeated 7h climbs to +1023 at the largest step; the low half Fh of the last byte
-  // falls by 2,910 at once to -1024: two samples 65,504 apart.
+TEST(ConvertBank, AFallOfMoreThanHalfTheRangeIsInterpolatedStraight) {
+  // Repeated 7h climbs to +2047 at the largest step; the low half Fh of the last byte
+  // falls by 2,910 at once to -863: samples 32,752 and -13,808, 46,560 apart.
   std::string sample(40, '\x77');
-  sample += '\x7F';
+  sample += '\x0F';
   Bank bank(make_pdx({sample}));
   bank.convert(false);
   std::vector<int16_t> out = bank.words(100);
   ASSERT_GE(out.size(), 3u);
-  EXPECT_EQ(out[out.size() - 3], 1023 * 32);
-  EXPECT_GT(out[out.size() - 2], -1024 * 32);
-  EXPECT_LT(out[out.size() - 2], 1023 * 32);
+  EXPECT_EQ(out[out.size() - 3], 2047 * 16);
+  // The output after the top lies at phase 4,925 on the way down.
+  EXPECT_EQ(out[out.size() - 2], 32752 - 46560 * 4925 / 16540);
   EXPECT_LT(out.back(), out[out.size() - 2]) << "the values keep falling";
 }
 
 TEST(ConvertBank, RepeatedCodesDriveThePredictorToItsLimits) {
-  for (auto [byte, limit] : {std::pair{'\x77', int16_t(1023 * 32)}, std::pair{'\xFF', int16_t(-1024 * 32)}}) {
+  for (auto [byte, limit] : {std::pair{'\x77', int16_t(2047 * 16)}, std::pair{'\xFF', int16_t(-2048 * 16)}}) {
     Bank bank(make_pdx({std::string(200, byte)}));
     bank.convert(false);
     std::vector<int16_t> out = bank.words(100);
@@ -180,12 +183,43 @@ TEST(ConvertBank, RepeatedCodesDriveThePredictorToItsLimits) {
   }
 }
 
+struct SaturationCase {
+  char climb;       // six codes of it run into a limit
+  char way_back;    // each byte one code of each sign: the step index falls to 0
+  int16_t lowest, highest;  // every output
+  int16_t settled;  // the middle of the two values the predictor then takes in turn
+};
+
+class Saturation : public testing::TestWithParam<SaturationCase> {};
+
+TEST_P(Saturation, HoldsAtTheLimitAndGoesOnFromThere) {
+  // Six codes of 7 at steps 16, 34, 73, 157, 337, 724 would reach 2,511; the predictor
+  // stops at 2,047 and the step index at 48. Then each byte takes back one step and
+  // gives the next: -194 +176, -160 +145, ... -2 +2: 101 in all, so the predictor
+  // settles at 2,047 - 101 = 1,946, going 1,944 and 1,946. Mirrored: -2,048 + 101 =
+  // -1,947, going -1,945 and -1,947.
+  const SaturationCase& c = GetParam();
+  Bank bank(make_pdx({std::string(3, c.climb) + std::string(60, c.way_back)}));
+  bank.convert(false);
+  std::vector<int16_t> out = bank.words(100);
+  ASSERT_GT(out.size(), 60u);
+  for (int16_t value : out) {
+    ASSERT_GE(value, c.lowest);
+    ASSERT_LE(value, c.highest);
+  }
+  EXPECT_NEAR(out.back(), c.settled * 16, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLimits, Saturation,
+                         testing::Values(SaturationCase{'\x77', '\x08', 0, 2047 * 16, 1945},
+                                         SaturationCase{'\xFF', '\x80', -2048 * 16, 0, -1946}));
+
 TEST(ConvertBank, ResamplesTwoCodesPerByteToTheHigherRate) {
-  // 1,000 bytes are 1,999 codes; at 16,540 / 15,625 that is about 2,116 outputs.
+  // 1,000 bytes are 2,000 codes; at 16,540 / 15,625 that is about 2,117 outputs.
   Bank bank(make_pdx({std::string(1000, '\x08')}));
   bank.convert(false);
   size_t outputs = bank.words(100).size();
-  EXPECT_NEAR(double(outputs), 1999.0 * 16540 / 15625, 3.0);
+  EXPECT_NEAR(double(outputs), 2000.0 * 16540 / 15625, 3.0);
 }
 
 TEST(ConvertBank, ARefusalDiscardsTheSlotAndKeepsTheSlotsBefore) {

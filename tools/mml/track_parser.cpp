@@ -136,11 +136,13 @@ void pan(Context& c) {
   c.out.bytes({0xFC, uint8_t(c.in.number_in("the pan p", 0, 3))});
 }
 
-// Timer-B for a tempo: 48 ticks a quarter note, one tick per (256 - B) x 256 us.
+// Timer-B for a tempo: 48 ticks a quarter note, one tick per (256 - B) x 256 us, so
+// 256 - B = 78125 / (16 x bpm), taken to the nearest whole value.
 void tempo(Context& c) {
   c.in.next();
   int bpm = c.in.number_in("the tempo t", 20, 4882);
-  c.out.bytes({0xFF, uint8_t(256 - 78125 / (16 * bpm))});
+  int ticks = (2 * 78125 + 16 * bpm) / (32 * bpm);
+  c.out.bytes({0xFF, uint8_t(256 - ticks)});
 }
 
 void at_command(Context& c) {

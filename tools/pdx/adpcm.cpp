@@ -11,7 +11,9 @@ constexpr std::array<int, 49> STEP_SIZES = {16,  17,  19,  21,  23,  25,  28,  3
                                             190, 209, 230, 253, 279, 307, 337, 371, 408, 449, 494, 544, 598,
                                             658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
 constexpr std::array<int, 8> INDEX_CHANGE = {-1, -1, -1, -1, 2, 4, 6, 8};
-constexpr int SAMPLE_SCALE = 32;
+constexpr int PREDICTOR_MIN = -2048;
+constexpr int PREDICTOR_MAX = 2047;
+constexpr int SAMPLE_SCALE = 16;
 
 // Samples to look at beyond the one being coded: the step size a code leaves behind
 // matters for the next ones, so a code is chosen by the best run of codes it starts.
@@ -50,36 +52,32 @@ int16_t AdpcmDecoder::decode(int code) {
   int step = STEP_SIZES[size_t(step_index_)];
   int difference = ((2 * (code & 7) + 1) * step) >> 3;
   if (code & 8) difference = -difference;
-  predictor_ = std::clamp(predictor_ + difference, -1024, 1023);
+  predictor_ = std::clamp(predictor_ + difference, PREDICTOR_MIN, PREDICTOR_MAX);
   step_index_ = std::clamp(step_index_ + INDEX_CHANGE[size_t(code & 7)], 0, 48);
   return int16_t(predictor_ * SAMPLE_SCALE);
 }
 
 std::vector<uint8_t> encode_adpcm(std::span<const int16_t> samples) {
-  // 2n - 1 codes fill n bytes; an even count ends on one more code, aiming at silence.
+  // 2n codes fill n bytes; an odd count ends on one more code, aiming at silence.
   std::vector<int16_t> targets(samples.begin(), samples.end());
-  if (targets.size() % 2 == 0) targets.push_back(0);
-  std::vector<uint8_t> data((targets.size() + 1) / 2, 0);
+  if (targets.size() % 2 != 0) targets.push_back(0);
+  std::vector<uint8_t> data(targets.size() / 2, 0);
   AdpcmDecoder decoder;
   for (size_t i = 0; i < targets.size(); ++i) {
     size_t window = std::min(targets.size() - i, 1 + LOOKAHEAD_SAMPLES);
     int code = best_code(decoder, std::span<const int16_t>(targets).subspan(i, window));
     decoder.decode(code);
-    // Code i: byte 0's high half, then byte (i + 1) / 2, low half first.
-    if (i % 2 == 0) {
-      data[(i + 1) / 2] |= uint8_t(code << 4);
-    } else {
-      data[(i + 1) / 2] |= uint8_t(code);
-    }
+    // Code i: byte i / 2, low half first.
+    data[i / 2] |= uint8_t(i % 2 == 0 ? code : code << 4);
   }
   return data;
 }
 
 std::vector<int> adpcm_codes(std::span<const uint8_t> data) {
   std::vector<int> codes;
-  for (size_t i = 0; i < data.size(); ++i) {
-    if (i > 0) codes.push_back(data[i] & 15);
-    codes.push_back(data[i] >> 4);
+  for (uint8_t byte : data) {
+    codes.push_back(byte & 15);
+    codes.push_back(byte >> 4);
   }
   return codes;
 }

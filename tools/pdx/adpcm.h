@@ -1,8 +1,8 @@
 #pragma once
-// 4-bit OKI ADPCM as the selector's bank conversion decodes it: a 12-bit predictor
-// (-1024..+1023, a sample is predictor x 32), the 49 step sizes and the step-index
-// changes of the standard. Codes go into bytes in the order that decoder takes them:
-// the high half of byte 0, then the low and the high half of each following byte.
+// 4-bit OKI ADPCM as the selector's bank conversion decodes it, in the X68000 ADPCM
+// chip's way: a 12-bit saturating predictor (-2048..+2047, a sample is predictor x 16),
+// the 49 step sizes and the step-index changes of the standard. Codes go into bytes
+// in the order the chip takes them: the low half of each byte first, then the high.
 
 #include <cstdint>
 #include <span>
@@ -26,7 +26,7 @@ class AdpcmDecoder {
 // can to the waveform; packed into bytes as above.
 std::vector<uint8_t> encode_adpcm(std::span<const int16_t> samples);
 
-// The codes of packed data in decoding order: 2 x bytes - 1 of them.
+// The codes of packed data in decoding order: 2 x bytes of them.
 std::vector<int> adpcm_codes(std::span<const uint8_t> data);
 
 }  // namespace pdx

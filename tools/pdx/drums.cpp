@@ -16,15 +16,17 @@ struct Kind {
   DrumParams defaults;  // pitch, sweep, decay, length, tone, level
 };
 
+// The levels stay below half the chip's full scale: there the ADPCM steps keep up
+// with the quick swings of the brighter sounds.
 constexpr std::array<Kind, 8> KINDS = {{
-    {"kick", DrumKind::KICK, {52, 220, 110, 420, 85, 96, 1}},
-    {"snare", DrumKind::SNARE, {185, 30, 65, 320, 40, 90, 2}},
-    {"hat", DrumKind::HAT, {420, 0, 16, 110, 35, 70, 3}},
-    {"tom", DrumKind::TOM, {130, 60, 150, 480, 90, 92, 4}},
-    {"clap", DrumKind::CLAP, {0, 0, 75, 360, 0, 85, 5}},
-    {"rim", DrumKind::RIM, {1650, 0, 7, 90, 70, 80, 6}},
-    {"cowbell", DrumKind::COWBELL, {560, 0, 80, 400, 100, 75, 7}},
-    {"crash", DrumKind::CRASH, {450, 0, 420, 1600, 25, 72, 8}},
+    {"kick", DrumKind::KICK, {52, 220, 110, 420, 85, 48, 1}},
+    {"snare", DrumKind::SNARE, {185, 30, 65, 320, 40, 45, 2}},
+    {"hat", DrumKind::HAT, {420, 0, 16, 110, 35, 35, 3}},
+    {"tom", DrumKind::TOM, {130, 60, 150, 480, 90, 46, 4}},
+    {"clap", DrumKind::CLAP, {0, 0, 75, 360, 0, 43, 5}},
+    {"rim", DrumKind::RIM, {1650, 0, 7, 90, 70, 40, 6}},
+    {"cowbell", DrumKind::COWBELL, {560, 0, 80, 400, 100, 38, 7}},
+    {"crash", DrumKind::CRASH, {450, 0, 420, 1600, 25, 36, 8}},
 }};
 
 constexpr int FADE_OUT_MS = 5;

@@ -41,9 +41,19 @@ INSTANTIATE_TEST_SUITE_P(RestsAndTies, Command,
                                          Case{"c4&8&16", {0xF7, 0xAD, 47, 0xF7, 0xAD, 23, 0xAD, 11, 0xF1, 0, 0}},
                                          Case{"c%300&c", {0xF7, 0xAD, 255, 0xF7, 0xAD, 43, 0xAD, 47, 0xF1, 0, 0}}));
 
+// A tempo t asks for 256 - B = 78,125 / (16 t) ticks of 256 us; the Timer-B value is
+// the nearest whole one, and the song plays at 4,882.8125 / (256 - B) quarter notes.
+INSTANTIATE_TEST_SUITE_P(Tempos, Command,
+                         testing::Values(Case{"t20", {0xFF, 12, 0xF1, 0, 0}},     // 244.14: 20.01
+                                         Case{"t75", {0xFF, 191, 0xF1, 0, 0}},    // 65.10: 75.12
+                                         Case{"t120", {0xFF, 215, 0xF1, 0, 0}},   // 40.69: 119.09
+                                         Case{"t132", {0xFF, 219, 0xF1, 0, 0}},   // 36.99: 131.97
+                                         Case{"t150", {0xFF, 223, 0xF1, 0, 0}},   // 32.55: 147.96
+                                         Case{"t3000", {0xFF, 254, 0xF1, 0, 0}},  // 1.63: 2441.41
+                                         Case{"t4882", {0xFF, 255, 0xF1, 0, 0}}));  // 1.0002: 4882.81
+
 INSTANTIATE_TEST_SUITE_P(Settings, Command,
-                         testing::Values(Case{"t120 t75 t20", {0xFF, 216, 0xFF, 191, 0xFF, 12, 0xF1, 0, 0}},
-                                         Case{"@t200", {0xFF, 200, 0xF1, 0, 0}},
+                         testing::Values(Case{"@t200", {0xFF, 200, 0xF1, 0, 0}},
                                          Case{"v0 v15 @v0 @v127", {0xFB, 0, 0xFB, 15, 0xFB, 0x80, 0xFB, 0xFF, 0xF1, 0, 0}},
                                          Case{"( )", {0xFA, 0xF9, 0xF1, 0, 0}},
                                          Case{"q1 q8 @q3 @q128 @q0",

@@ -11,8 +11,7 @@
 namespace pdx {
 namespace {
 
-// The selector's decoding: a toggle that starts so the first code is a high half;
-// a high half moves on to the next byte, a low half stays.
+// The selector's decoding, in the chip's order: the low half of each byte, then its high half.
 std::vector<int> selector_decode(const std::vector<uint8_t>& data) {
   static const int STEPS[49] = {16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,  50,  55,  60,  66,  73,
                                 80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371,
@@ -20,17 +19,14 @@ std::vector<int> selector_decode(const std::vector<uint8_t>& data) {
   static const int ADJUST[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
   std::vector<int> out;
   int predictor = 0, index = 0;
-  size_t at = 0;
-  bool high = false;
-  while (at < data.size()) {
-    high = !high;
-    int code = high ? data[at++] >> 4 : data[at] & 15;
+  for (size_t at = 0; at < 2 * data.size(); ++at) {
+    int code = at % 2 == 0 ? data[at / 2] & 15 : data[at / 2] >> 4;
     int d = ((2 * (code & 7) + 1) * STEPS[index]) >> 3;
     predictor += (code & 8) ? -d : d;
-    predictor = predictor < -1024 ? -1024 : predictor > 1023 ? 1023 : predictor;
+    predictor = predictor < -2048 ? -2048 : predictor > 2047 ? 2047 : predictor;
     index += ADJUST[code & 7];
     index = index < 0 ? 0 : index > 48 ? 48 : index;
-    out.push_back(predictor * 32);
+    out.push_back(predictor * 16);
   }
   return out;
 }
@@ -57,8 +53,7 @@ TEST_P(Encoding, DecodesCloseToTheSynthesisedWave) {
   DrumKind kind = *drum_kind(GetParam().name);
   std::vector<int16_t> wave = synthesize(kind, default_params(kind));
   std::vector<uint8_t> data = encode_adpcm(wave);
-  ASSERT_EQ(data.size(), wave.size() / 2 + 1) << "2n - 1 codes cover the wave, n bytes";
-  EXPECT_EQ(data[0] & 15, 0) << "byte 0's low half is never read";
+  ASSERT_EQ(data.size(), (wave.size() + 1) / 2) << "2n codes cover the wave, n bytes";
   std::vector<int> decoded = selector_decode(data);
   ASSERT_GE(decoded.size(), wave.size());
   EXPECT_GE(snr_db(wave, decoded), GetParam().min_snr_db);
@@ -71,15 +66,15 @@ INSTANTIATE_TEST_SUITE_P(EveryDrum, Encoding,
 
 TEST(Encoding, TheCodesOfTheDataComeInTheDecodersOrder) {
   std::vector<uint8_t> data = {0x12, 0x34, 0x56};
-  EXPECT_EQ(adpcm_codes(data), (std::vector<int>{0x1, 0x4, 0x3, 0x6, 0x5}));
+  EXPECT_EQ(adpcm_codes(data), (std::vector<int>{0x2, 0x1, 0x4, 0x3, 0x6, 0x5}));
 }
 
 TEST(Encoding, ASteadyRiseAndFallReachTheLimitsOfThePredictor) {
   std::vector<int16_t> wave;
   for (int i = 0; i < 200; ++i) wave.push_back(int16_t(i < 100 ? 32767 : -32768));
   std::vector<int> decoded = selector_decode(encode_adpcm(wave));
-  EXPECT_EQ(decoded[90], 1023 * 32);
-  EXPECT_EQ(decoded[190], -1024 * 32);
+  EXPECT_EQ(decoded[90], 2047 * 16);
+  EXPECT_EQ(decoded[190], -2048 * 16);
 }
 
 }  // namespace
