@@ -110,7 +110,7 @@ TEST_P(FadeOut, RunsToTheEndAtTheFaderSpeed) {
     // The loops it played (every 48 ticks from tick 49), and once more for the end.
     EXPECT_EQ(call(0x1002).bx, (ticks_.size() - 1) / 48 + 1);
   });
-  // One level step every speed/2 + 2 ticks, 62 steps, then the song has ended.
+  // One level step every speed/2 + 2 ticks up to 62, and the step after ends the song.
   ASSERT_EQ(ticks_.size(), 1 + c.ticks_to_end);
   size_t step = c.fader_speed / 2 + 2;
   EXPECT_EQ(ticks_[step].records[0][0x07], 11);
@@ -121,13 +121,14 @@ TEST_P(FadeOut, RunsToTheEndAtTheFaderSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FadeOut,
-                         testing::Values(FadeCase{0, 62 * 2}, FadeCase{4, 62 * 4}, FadeCase{9, 62 * 6}));
+                         testing::Values(FadeCase{0, 63 * 2}, FadeCase{4, 63 * 4}, FadeCase{9, 63 * 6},
+                                         FadeCase{10, 63 * 7}, FadeCase{127, 63 * 65}));
 
 TEST_F(PlayThroughTest, ASongCanFadeItselfOut) {
   song_.track(0).fade_out(0).loop_point().note(0x30, 8).loop();
   play_ticks(song_, 200);
   // Read in the first tick, after that tick's fade step.
-  EXPECT_EQ(ticks_.size(), 1 + 62u * 2);
+  EXPECT_EQ(ticks_.size(), 1 + 63u * 2);
   EXPECT_TRUE(driver()->sequencer().ended());
 }
 
@@ -140,8 +141,8 @@ TEST_F(PlayThroughTest, TheAdpcmPartFallsSilentEarlyInTheFade) {
     call(0x0A00);  // speed 0: a level step every 2 ticks
     run_ticks(25);
   });
-  EXPECT_EQ(ticks_[18].records[8][0x00] & 0x10, 0x10);  // level 9
-  EXPECT_EQ(ticks_[19].records[8][0x01], 0x80);         // level 10: muted
+  EXPECT_EQ(ticks_[20].records[8][0x00] & 0x10, 0x10);  // level 10
+  EXPECT_EQ(ticks_[21].records[8][0x01], 0x80);         // level 11: muted
 }
 
 }  // namespace

@@ -162,8 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Bits, PcmMutes,
 class PcmFades : public PcmAudio, public testing::WithParamInterface<int> {};
 
 // The FM part fades by its attenuation, the PCM parts by their PCM8 volume (the ADPCM
-// part of a 9-track song is cut at level 10); when the fade runs out, the output is
-// silent from then on, though the FM voice's release is a slow one, until the next start.
+// part of a 9-track song plays its later notes silent from level 11); when the fade
+// runs out, the output is silent from then on, though the FM voice's release is a slow
+// one, until the next start.
 TEST_P(PcmFades, AFadeOutEndsInSilence) {
   MdxBuilder song;
   song.track_count(GetParam()).sine_voice(1, 1);
@@ -179,8 +180,8 @@ TEST_P(PcmFades, AFadeOutEndsInSilence) {
   std::vector<double> levels;
   for (double from = 0.05; from < 1.6; from += 0.25) levels.push_back(test_support::rms(side(0, from, 0.25)));
   for (size_t i = 1; i < levels.size(); ++i) EXPECT_LT(levels[i], levels[i - 1]) << i;
-  // 62 steps of two ticks, then the driver stops.
-  double end = 124 * TICK_S;
+  // 62 steps of two ticks, and the driver stops at the step after.
+  double end = 126 * TICK_S;
   EXPECT_GT(peak_from(end - 0.3), 0);
   EXPECT_LT(test_support::rms(side(0, end - 0.3, 0.2)), levels[0] / 300);
   EXPECT_EQ(test_support::peak(side(0, end + 0.05, 2.9 - end)), 0);
