@@ -134,6 +134,16 @@ TEST_F(SequencerTest, VolumeReachesTheCarriersTotalLevel) {
   EXPECT_EQ(c2, (Codes{{1, 20}, {3, 2}}));
 }
 
+// The level is written in the release too: v0 after the note silences it in the key-off
+// tick.
+TEST_F(SequencerTest, AVolumeReadInTheRestReachesTheReleasingNote) {
+  song_.sine_voice(1);
+  song_.track(0).voice(1).volume(15).note(0x36, 24).volume(0).rest(8).end();
+  play_ticks(song_, 30);
+  EXPECT_EQ(key_events(0), (Events{{1, true}, {25, false}}));
+  EXPECT_EQ(writes_to(OPM_TOTAL_LEVEL + 24), (Codes{{1, 2}, {25, 42}}));
+}
+
 TEST_F(SequencerTest, PanGoesIntoTheChannelControlRegister) {
   song_.voice(1);
   song_.track(0).voice(1).pan(1).note(0x30, 2).pan(2).note(0x30, 2).pan(0).note(0x30, 2).pan(3).note(0x30, 2);
