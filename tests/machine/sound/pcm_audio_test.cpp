@@ -30,6 +30,13 @@ class PcmAudio : public MachineAudioTest {
     }
     return -1;
   }
+  // The last frame of the channel that sounds, in seconds.
+  double offset(int channel) const {
+    for (size_t i = out_.size() / 2; i-- > 0;) {
+      if (std::abs(out_[2 * i + size_t(channel)]) > 100) return double(i + 1) / OUT_RATE;
+    }
+    return -1;
+  }
   double peak_from(double from_s) const {
     return std::max(test_support::peak(side(0, from_s, 1e9)), test_support::peak(side(1, from_s, 1e9)));
   }
@@ -76,6 +83,37 @@ TEST_F(PcmAudio, TheKeyOffStopsTheSample) {
   EXPECT_GT(tone(0, begin, 3 * TICK_S, P_HZ), 0.9 * FULL_PCM);
   EXPECT_EQ(peak_from(begin + 4 * TICK_S + 0.005), 0);
 }
+
+struct RateCase {
+  uint8_t ed;
+  double slower;  // than the slot as stored: as much longer and lower
+};
+
+class PcmRates : public PcmAudio, public testing::WithParamInterface<RateCase> {};
+
+// ED r (r & 7) sets the ADPCM rate of the part's next notes; ZINDO's slots are made for
+// rate 4 (15,625 Hz).
+TEST_P(PcmRates, TheRateStretchesTheSampleAndLowersIt) {
+  const RateCase& c = GetParam();
+  constexpr double LENGTH_S = 0.05;
+  constexpr double HZ = 2400;
+  MdxBuilder song;
+  song.track(PART_P).raw({0xED, c.ed}).note(0, 48).end();
+  run([&] {
+    send_sample(100, tones({{HZ, LENGTH_S}}));
+    play_song(song);
+    wait(1);
+  });
+  double begin = onset(0);
+  EXPECT_NEAR(offset(0) - begin, LENGTH_S * c.slower, 0.002) << int(c.ed);
+  EXPECT_NEAR(test_support::peak_frequency(side(0, begin + 0.005, LENGTH_S - 0.01), OUT_RATE, 300, 5000),
+              HZ / c.slower, HZ / c.slower * 0.03)
+      << int(c.ed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PcmRates,
+                         testing::Values(RateCase{4, 1}, RateCase{2, 2}, RateCase{0, 4}, RateCase{1, 3},
+                                         RateCase{3, 1.5}, RateCase{0x0C, 1}, RateCase{6, 2}));
 
 struct LevelCase {
   const char* name;
