@@ -26,8 +26,8 @@
 //   AH = 09h  clear every slot
 //
 // The board's sound. MXDRV plays a note on PCM part P-W with its PCM8 volume (0-15, 8
-// the sample as stored, 0 silent) and pan (bit 0 left, bit 1 right); part k plays on
-// voice k, note n is slot 100 + n. What ZINDO does to the board goes to its listeners
+// the sample as stored, 0 silent), pan (bit 0 left, bit 1 right) and ADPCM rate (the
+// slot read slower below rate 4); part k plays on voice k, note n is slot 100 + n. What ZINDO does to the board goes to its listeners
 // with the virtual time (the machine's sound mixes it). The settings mean:
 //   volume pair  the board's two output levels, 15 full, each step below 2 dB
 //                quieter, 0 silent: DH the OPNA side (FM and SSG), DL the PCM. The
