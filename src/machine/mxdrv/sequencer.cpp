@@ -209,7 +209,9 @@ bool Sequencer::pcm_switched_off(int part, const MixSettings& mix) const {
   return (mix.pcm_mute >> (part - FM_TRACKS) & 1) || !sequenced(part);
 }
 
-bool Sequencer::pcm_muted(int part, const MixSettings& mix) const { return pcm_switched_off(part, mix) || adpcm_faded(); }
+bool Sequencer::pcm_muted(int part, const MixSettings& mix) const {
+  return pcm_switched_off(part, mix) || adpcm_faded();
+}
 
 int Sequencer::base_attenuation(int part) const {
   const Track& track = tracks_[size_t(part)];

@@ -176,7 +176,8 @@ bool Sequencer::run_setting(int part, const Command& command) {
       } else {
         track.opm_lfo_sync = value & OPM_LFO_SYNC;
         track.sensitivity = command.operand[4];
-        output_.set_opm_lfo(part, {value, command.operand[1], command.operand[2], command.operand[3], track.sensitivity});
+        output_.set_opm_lfo(part,
+                            {value, command.operand[1], command.operand[2], command.operand[3], track.sensitivity});
       }
       break;
     case CMD_LFO_DELAY:

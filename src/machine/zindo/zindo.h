@@ -27,8 +27,9 @@
 //
 // The board's sound. MXDRV plays a note on PCM part P-W with its PCM8 volume (0-15, 8
 // the sample as stored, 0 silent), pan (bit 0 left, bit 1 right) and ADPCM rate (the
-// slot read slower below rate 4); part k plays on voice k, note n is slot 100 + n. What ZINDO does to the board goes to its listeners
-// with the virtual time (the machine's sound mixes it). The settings mean:
+// slot read slower below rate 4); part k plays on voice k, note n is slot 100 + n.
+// What ZINDO does to the board goes to its listeners with the virtual time (the
+// machine's sound mixes it). The settings mean:
 //   volume pair  the board's two output levels, 15 full, each step below 2 dB
 //                quieter, 0 silent: DH the OPNA side (FM and SSG), DL the PCM. The
 //                selector's "OPNA/PCM volume" moves DH 0-15 with DL at 15, then DL
@@ -93,6 +94,7 @@ struct PcmNote {
 // The slot frames a note plays of a sample of `frames` frames: all of it, or what a
 // 16-bit length of codes leaves.
 uint32_t played_frames(uint32_t frames, bool short_lengths);
+
 // A byte pair that the calls get and set in DH, DL.
 struct BytePair {
   uint8_t high = 0;

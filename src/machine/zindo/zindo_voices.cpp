@@ -39,7 +39,8 @@ uint32_t played_frames(uint32_t frames, bool short_lengths) {
   uint64_t bytes = (uint64_t(frames) * SOURCE_RATE_HZ + SLOT_RATE_HZ) / (CODES_PER_BYTE * SLOT_RATE_HZ);
   uint64_t kept = std::min<uint64_t>(bytes & 0xFFFF, LENGTH_MAX);
   if (kept == bytes) return frames;
-  return uint32_t(std::min<uint64_t>(frames, (kept * CODES_PER_BYTE * SLOT_RATE_HZ + SOURCE_RATE_HZ - 1) / SOURCE_RATE_HZ));
+  uint64_t kept_frames = (kept * CODES_PER_BYTE * SLOT_RATE_HZ + SOURCE_RATE_HZ - 1) / SOURCE_RATE_HZ;
+  return uint32_t(std::min<uint64_t>(frames, kept_frames));
 }
 
 void Zindo::play_note(int pcm_part, uint8_t note, const PcmNote& how) {

@@ -1,6 +1,8 @@
 // The driver's own LFOs, tick by tick from the records: the pitch LFO's shapes with
 // their start values and steps, the volume LFO's, the shared random generator, and the
 // LFO delay.
+#include <algorithm>
+
 #include "machine/mxdrv/mxdrv_fixture.h"
 
 namespace machine::mxdrv {
@@ -36,7 +38,8 @@ class LfoTest : public MxdrvTest {
   // Part A's pitch offset from o4 a, or its attenuation, in ticks 1 ... n.
   Offsets pitch_offsets() const {
     Offsets out;
-    for (const TickSeen& tick : ticks_) out.push_back((tick.records[0][0x10] | tick.records[0][0x11] << 8) - O4_A_PITCH);
+    for (const TickSeen& tick : ticks_)
+      out.push_back((tick.records[0][0x10] | tick.records[0][0x11] << 8) - O4_A_PITCH);
     return out;
   }
   Offsets attenuations() const {
@@ -44,7 +47,6 @@ class LfoTest : public MxdrvTest {
     for (const TickSeen& tick : ticks_) out.push_back(tick.records[0][0x07]);
     return out;
   }
-  static Offsets first(const Offsets& offsets, size_t n) { return {offsets.begin(), offsets.begin() + long(n)}; }
 
   MdxBuilder song_;
 };
