@@ -1,5 +1,6 @@
 // The play-through count as the reference driver counts it, the end of a song, and
 // the fade-out.
+#include <algorithm>
 #include <map>
 
 #include "machine/mxdrv/mxdrv_fixture.h"
@@ -117,8 +118,13 @@ TEST_P(HeldEnd, TheLastTracksEndLeavesTheNoteAsItIs) {
   EXPECT_EQ(writes_to(OPM_TIMER_B).back(), (std::pair<size_t, uint8_t>{49, 0}));
   EXPECT_EQ(driver()->opm().value(OPM_TIMER_B), 0);
   size_t writes = opm_writes_.size();
-  run([&] { run_for(NS_PER_S); });
-  EXPECT_EQ(opm_writes_.size(), writes);
+  run([&] {
+    run_for(NS_PER_S);
+    EXPECT_EQ(opm_writes_.size(), writes);
+    call(0x0500);  // the stop keys it off
+  });
+  EXPECT_TRUE(std::any_of(opm_writes_.begin() + long(writes), opm_writes_.end(),
+                          [](const OpmWriteSeen& w) { return w.reg == OPM_KEY_ON && w.value == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeldEnd,

@@ -234,6 +234,21 @@ TEST_F(SequencerTest, RegisterWritesNoiseAndTheOpmLfo) {
   EXPECT_EQ(writes_to(OPM_LFO_RESET), (Codes{{3, 0x02}, {3, 0x00}}));
 }
 
+// EA writes its bytes as given, keeping bits 6-7 of 1Bh; 81h and 80h write only the
+// channel's sensitivity; the sync bit holds until an EA set-up without it.
+TEST_F(SequencerTest, TheOpmLfoSetUpAndItsSwitch) {
+  song_.voice(1);
+  MdxTrack& track = song_.track(0).voice(1).raw({0xFE, 0x1B, 0x80, 0xEA, 0xC5, 0x11, 0xA2, 0x33, 0x44}).note(0x30, 2);
+  track.raw({0xEA, 0x80}).note(0x30, 2).raw({0xEA, 0x81}).note(0x30, 2);
+  track.raw({0xEA, 0x05, 0x11, 0x22, 0x33, 0x44}).note(0x30, 2).end();
+  play_ticks(song_, 8);
+  EXPECT_EQ(writes_to(OPM_LFO_WAVE), (Codes{{1, 0x80}, {1, 0x85}, {7, 0x85}}));
+  EXPECT_EQ(writes_to(OPM_LFO_FREQUENCY), (Codes{{1, 0x11}, {7, 0x11}}));
+  EXPECT_EQ(writes_to(OPM_LFO_DEPTH), (Codes{{1, 0xA2}, {1, 0x33}, {7, 0x22}, {7, 0x33}}));
+  EXPECT_EQ(writes_to(OPM_SENSITIVITY), (Codes{{1, 0x44}, {3, 0x00}, {5, 0x44}, {7, 0x44}}));
+  EXPECT_EQ(writes_to(OPM_LFO_RESET), (Codes{{1, 0x02}, {1, 0x00}, {3, 0x02}, {3, 0x00}, {5, 0x02}, {5, 0x00}}));
+}
+
 TEST_F(SequencerTest, KeyOnAgainAndTheVolumeLfo) {
   song_.voice(1);
   // E7 05 n: the same note keyed on again, for n + 1 ticks.
