@@ -24,9 +24,10 @@ uint8_t command_length(uint8_t op, uint8_t first_operand) {
           return 2;
       }
     case CMD_OPM_LFO:
+      return first_operand == LFO_OFF || first_operand == LFO_ON ? 2 : 6;
     case CMD_VOLUME_LFO:
     case CMD_PITCH_LFO:
-      return first_operand == LFO_OFF || first_operand == LFO_ON ? 2 : 6;
+      return first_operand >= LFO_SWITCH ? 2 : 6;
     case CMD_PCM8:
     case CMD_SYNC_WAIT:
     case CMD_LEGATO:

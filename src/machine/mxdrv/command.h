@@ -8,7 +8,8 @@
 //               06 b ADPCM stop mode, 07+ end
 //   E8          PCM8 mode                    E9 n      LFO delay
 //   EA ...      OPM LFO: 80 off, 81 on, or sync/wave, LFRQ, PMD, AMD, PMS/AMS
-//   EB ... EC   volume / pitch LFO: 80 off, 81 on, or wave, u16 period, s16 step
+//   EB ... EC   volume / pitch LFO: 80h and above on (odd) or off (even), or wave,
+//               u16 period, s16 amplitude
 //   ED n        noise (FM) / sample rate (PCM) EE        sync wait
 //   EF n        sync send to track n         F0 n      key-on delay
 //   F1 00       end of track                 F1 ww     loop: jump by ww (high byte ≠ 0)
@@ -66,6 +67,7 @@ constexpr uint8_t EXT_ADPCM_STOP_MODE = 0x06;
 
 constexpr uint8_t LFO_OFF = 0x80;
 constexpr uint8_t LFO_ON = 0x81;
+constexpr uint8_t LFO_SWITCH = 0x80;  // EB/EC from 80h: bit 0 switches the LFO on or off
 
 struct Command {
   uint32_t at = 0;  // offset of the command byte in the body

@@ -159,7 +159,9 @@ void Mxdrv::on_tick() {
     if (sequencer_.playing()) {
       retime();
     } else {
-      stop_timer();
+      // The timer runs on at Timer B 0 with nothing sequenced until the next play or stop.
+      opm_.write(OPM_TIMER_B, 0);
+      timer_.set_timer_b(0);
       if (sequencer_.faded_out()) tell_play(PlayEvent::FADED_OUT);
     }
     if (sequencer_.ended()) set_work8(WORK_END_FLAG, END_FLAG_ENDED);

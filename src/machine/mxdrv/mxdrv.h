@@ -12,7 +12,8 @@
 //                       it, kept within 0-255; read at every tick
 //            04h  byte  end flag: 80h once a song has ended by itself or faded out
 //            06h  byte  SSG attenuation, added to every SSG part
-//            08h  byte  Timer B in use          09h  byte  fade level 0-62
+//            08h  byte  Timer B in use          09h  byte  fade level 0-62, 7Fh once a
+//                                                          fade has run out
 //            0Ah  word  play-through count      0Ch  byte  bit 0 playing, bit 1 fading,
 //                                                          bit 2 PCM8 mode
 //            (08h-0Ch are the driver's mirrors, rewritten at every tick)

@@ -19,8 +19,9 @@ constexpr int SSG_LEVEL_MAX = 15;
 constexpr int SSG_PERIOD_MAX = 0x0FFF;
 constexpr uint8_t PAN_LEFT = 0x40;
 constexpr uint8_t PAN_RIGHT = 0x80;
-constexpr uint8_t LFO_SYNC = 0x40;
 constexpr uint8_t LFO_RESET_ON = 0x02;
+constexpr uint8_t LFO_WAVE_BITS = 0x3F;  // 1Bh bits 6-7 are the chip's control outputs, not the LFO's
+constexpr int SSG_SILENT = 0;
 constexpr int NO_VOICE = 0x100;
 
 int voice_id(const Track& track) { return track.voice ? track.voice->number() : NO_VOICE; }
@@ -54,6 +55,29 @@ void PartOutput::reset() {
     if (links_[size_t(part)].keyed && zindo_) zindo_->stop_note(part - FM_TRACKS);
   }
   links_ = {};
+}
+
+void PartOutput::silence() {
+  for (int channel = 0; channel < OPM_CHANNELS; ++channel) {
+    FmChannel& fm = fm_[size_t(channel)];
+    if (!fm.loaded) continue;
+    for (int op = 0; op < OPERATORS; ++op) {
+      if (!fm.loaded->is_carrier(op)) continue;
+      fm.total_level[size_t(op)] = MAX_TOTAL_LEVEL;
+      opm_.write(operator_register(OPM_TOTAL_LEVEL, channel, op), MAX_TOTAL_LEVEL);
+    }
+  }
+  for (int channel = 0; channel < SSG_CHANNELS; ++channel) {
+    SsgChannel& ssg = ssg_channels_[size_t(channel)];
+    if (ssg.owner < 0) continue;
+    ssg.level = SSG_SILENT;
+    ssg_.write(uint8_t(SSG_LEVEL + channel), SSG_SILENT);
+  }
+  for (int part = FM_TRACKS; part < PART_COUNT; ++part) {
+    Link& link = links_[size_t(part)];
+    if (link.keyed && zindo_) zindo_->stop_note(part - FM_TRACKS);
+    link.keyed = false;
+  }
 }
 
 void PartOutput::update(int part, const Track& track, const PartSound& sound, const MixSettings& mix) {
@@ -104,8 +128,8 @@ void PartOutput::update_fm(int part, int channel, const Track& track, const Part
     if (fm.owner != part || fm.voice != voice_id(track)) load_voice(part, channel, track);
     write_control(fm, channel, track);
     write_pitch(fm, channel, sound.pitch);
-    write_levels(fm, channel, track, sound.attenuation);
-    if (track.opm_lfo_on && (track.opm_lfo[0] & LFO_SYNC)) {
+    write_levels(fm, channel, sound.attenuation);
+    if (track.opm_lfo_sync) {
       opm_.write(OPM_LFO_RESET, LFO_RESET_ON);
       opm_.write(OPM_LFO_RESET, 0);
     }
@@ -115,28 +139,26 @@ void PartOutput::update_fm(int part, int channel, const Track& track, const Part
     link.keyed = true;
     return;
   }
-  if (!link.keyed) return;
   if (fm.owner != part) {
     link.keyed = false;
     return;
   }
-  if (!track.keyed) {
+  if (link.keyed && !track.keyed) {
     fm_key_off(channel);
     link.keyed = false;
-    return;
   }
   write_control(fm, channel, track);
   write_pitch(fm, channel, sound.pitch);
-  write_levels(fm, channel, track, sound.attenuation);
+  write_levels(fm, channel, sound.attenuation);
 }
 
 void PartOutput::load_voice(int part, int channel, const Track& track) {
   FmChannel& fm = fm_[size_t(channel)];
   fm.owner = part;
   fm.voice = voice_id(track);
+  fm.loaded = track.voice;
   fm.control = -1;
   fm.total_level = {-1, -1, -1, -1};
-  opm_.write(uint8_t(OPM_SENSITIVITY + channel), track.opm_lfo_on ? track.opm_lfo[4] : 0);
   if (!track.voice) return;
   const Voice& voice = *track.voice;
   for (int op = 0; op < OPERATORS; ++op) {
@@ -150,26 +172,24 @@ void PartOutput::load_voice(int part, int channel, const Track& track) {
 
 void PartOutput::write_control(FmChannel& fm, int channel, const Track& track) {
   int control = (track.pan & 1 ? PAN_LEFT : 0) | (track.pan & 2 ? PAN_RIGHT : 0) |
-                (track.voice ? track.voice->feedback_connection() : 0);
+                (fm.loaded ? fm.loaded->feedback_connection() : 0);
   if (control == fm.control) return;
   fm.control = control;
   opm_.write(uint8_t(OPM_CHANNEL_CONTROL + channel), uint8_t(control));
 }
 
 void PartOutput::write_pitch(FmChannel& fm, int channel, uint16_t pitch) {
-  int key_code = opm_key_code(pitch);
-  int key_fraction = opm_key_fraction(pitch);
-  if (key_code != fm.key_code) opm_.write(uint8_t(OPM_KEY_CODE + channel), uint8_t(key_code));
-  if (key_fraction != fm.key_fraction) opm_.write(uint8_t(OPM_KEY_FRACTION + channel), uint8_t(key_fraction));
-  fm.key_code = key_code;
-  fm.key_fraction = key_fraction;
+  if (pitch == fm.pitch) return;
+  fm.pitch = pitch;
+  opm_.write(uint8_t(OPM_KEY_FRACTION + channel), opm_key_fraction(pitch));
+  opm_.write(uint8_t(OPM_KEY_CODE + channel), opm_key_code(pitch));
 }
 
-void PartOutput::write_levels(FmChannel& fm, int channel, const Track& track, uint8_t attenuation) {
-  if (!track.voice) return;
+void PartOutput::write_levels(FmChannel& fm, int channel, uint8_t attenuation) {
+  if (!fm.loaded) return;
   for (int op = 0; op < OPERATORS; ++op) {
-    int level = track.voice->total_level(op);
-    if (track.voice->is_carrier(op)) level = std::min<int>(MAX_TOTAL_LEVEL, level + attenuation);
+    int level = fm.loaded->total_level(op);
+    if (fm.loaded->is_carrier(op)) level = std::min<int>(MAX_TOTAL_LEVEL, level + attenuation);
     if (level == fm.total_level[size_t(op)]) continue;
     fm.total_level[size_t(op)] = level;
     opm_.write(operator_register(OPM_TOTAL_LEVEL, channel, op), uint8_t(level));
@@ -216,28 +236,23 @@ void PartOutput::update_pcm(int part, const Track& track, const PartSound& sound
     if (was_keyed) zindo_->stop_note(pcm_part);
     return;
   }
-  PcmLevel level{sound.pcm_volume, track.pan};
-  PcmLevel& sent = pcm_levels_[size_t(pcm_part)];
-  if (track.key_on_tick)
-    zindo_->play_note(pcm_part, track.note, level.volume, level.pan);
-  else if (level != sent)
-    zindo_->set_level(pcm_part, level.volume, level.pan);
-  sent = level;
+  if (!track.key_on_tick) return;
+  zindo::PcmNote note{sound.pcm_volume, track.pan, track.pcm_rate, sound.nine_track};
+  // A silent note goes to the chip in mode 0: rate 0, no output.
+  if (sound.pcm_silent) note = {sound.pcm_volume, 0, 0, sound.nine_track};
+  zindo_->play_note(pcm_part, uint8_t(sound.pitch >> 6), note);
 }
 
-void PartOutput::set_noise(int part, uint8_t value) {
-  if (opm_channel(part) == NOISE_CHANNEL) opm_.write(OPM_NOISE, value);
+void PartOutput::set_opm_lfo(int part, const OpmLfoSetup& setup) {
+  opm_.write(OPM_LFO_WAVE, uint8_t((opm_.value(OPM_LFO_WAVE) & ~LFO_WAVE_BITS) | (setup.wave & LFO_WAVE_BITS)));
+  opm_.write(OPM_LFO_FREQUENCY, setup.frequency);
+  opm_.write(OPM_LFO_DEPTH, setup.pm_depth);
+  opm_.write(OPM_LFO_DEPTH, setup.am_depth);
+  set_sensitivity(part, setup.sensitivity);
 }
 
-void PartOutput::set_opm_lfo(int part, const Track& track) {
-  std::optional<int> channel = opm_channel(part);
-  if (track.opm_lfo_on) {
-    opm_.write(OPM_LFO_WAVE, track.opm_lfo[0] & 0x03);
-    opm_.write(OPM_LFO_FREQUENCY, track.opm_lfo[1]);
-    opm_.write(OPM_LFO_DEPTH, uint8_t(0x80 | track.opm_lfo[2]));
-    opm_.write(OPM_LFO_DEPTH, track.opm_lfo[3] & 0x7F);
-  }
-  if (channel) opm_.write(uint8_t(OPM_SENSITIVITY + *channel), track.opm_lfo_on ? track.opm_lfo[4] : 0);
+void PartOutput::set_sensitivity(int part, uint8_t value) {
+  if (std::optional<int> channel = opm_channel(part)) opm_.write(uint8_t(OPM_SENSITIVITY + *channel), value);
 }
 
 }  // namespace machine::mxdrv

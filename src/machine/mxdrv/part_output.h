@@ -7,11 +7,14 @@
 // FM: key on writes the voice (when the channel last held another part or voice), the
 // pan with feedback/connection, KC/KF from the pitch, each carrier's TL raised by the
 // attenuation, then 08h. KC = octave << 4 | note code, KF = (P mod 64) << 2, with
-// m = P / 64, octave m / 12 and code {0 1 2 4 5 6 8 9 10 12 13 14}[m mod 12].
+// m = P / 64, octave m / 12 and code {0 1 2 4 5 6 8 9 10 12 13 14}[m mod 12]. After
+// that, every tick the part holds the channel, keyed or releasing or silent: KF then KC
+// when the pitch changed, the carriers' TL when the attenuation changed.
 // SSG: tone period from the pitch on a 3.9936 MHz chip, level 15 − (attenuation + the
 // work area's SSG attenuation) / 4.
-// PCM: ZINDO plays the note with the part's PCM8 volume and pan, hears every change of
-// them while it sounds, and stops it at the key off or once the part is switched off.
+// PCM: at each key on ZINDO plays the entry of the pitch's semitone with the part's
+// PCM8 volume, pan and rate as they are then (silent when the part is), and stops it
+// at the key off or once the part is switched off.
 
 #include <array>
 #include <cstdint>
@@ -32,7 +35,6 @@ constexpr int OPM_CHANNELS = 8;
 constexpr int SSG_CHANNELS = 3;
 constexpr int PCM_PARTS = 8;
 constexpr int PART_COUNT = 16;
-constexpr uint8_t NOISE_CHANNEL = 7;
 
 // The OPM's key code and key fraction of a pitch in 1/64 semitone.
 uint8_t opm_key_code(uint16_t pitch);
@@ -42,8 +44,19 @@ uint8_t opm_key_fraction(uint16_t pitch);
 struct PartSound {
   uint16_t pitch = 0;       // 1/64 semitone, 0-17FFh
   uint8_t attenuation = 0;  // 0-127
-  bool muted = false;       // a PCM part switched off
+  bool muted = false;       // a PCM part switched off: its note stops
   uint8_t pcm_volume = 0;   // a PCM part's PCM8 volume 0-15, 8 as stored
+  bool pcm_silent = false;  // a PCM note keyed on now plays silent
+  bool nine_track = false;  // the ADPCM part of a 9-track song: long lengths wrap
+};
+
+// EA's set-up of the OPM's LFO, the bytes as the song gives them.
+struct OpmLfoSetup {
+  uint8_t wave = 0;  // bits 0-5 to 1Bh
+  uint8_t frequency = 0;
+  uint8_t pm_depth = 0;
+  uint8_t am_depth = 0;
+  uint8_t sensitivity = 0;  // PMS/AMS of the part's channel
 };
 
 struct MixSettings {
@@ -55,17 +68,19 @@ class PartOutput {
  public:
   PartOutput(RegisterFile& opm, RegisterFile& ssg, const Devices& devices, zindo::Zindo* zindo);
 
-  // Every key off and the caches forgotten (play start, stop, end).
+  // Every key off and the caches forgotten (play start, stop).
   void reset();
+  // A fade's end: every carrier at TL 127 and the PCM stopped, nothing keyed off.
+  void silence();
   void update(int part, const Track& track, const PartSound& sound, const MixSettings& mix);
   // Whether the part's note sounds on a device now.
   bool sounding(int part) const { return links_[size_t(part)].keyed; }
 
   void write_opm(uint8_t reg, uint8_t value) { opm_.write(reg, value); }
-  // ED on an FM part: the noise register, only for a part on channel 7.
-  void set_noise(int part, uint8_t value);
   // EA: the OPM's LFO registers and the part's channel sensitivity.
-  void set_opm_lfo(int part, const Track& track);
+  void set_opm_lfo(int part, const OpmLfoSetup& setup);
+  // EA 81h / 80h: only the channel's sensitivity.
+  void set_sensitivity(int part, uint8_t value);
 
  private:
   struct Link {
@@ -75,16 +90,11 @@ class PartOutput {
   struct FmChannel {
     int owner = -1;  // the part whose voice the channel holds
     int voice = -1;  // its number, NO_VOICE for none; -1 unknown
+    std::optional<Voice> loaded;
     bool keyed = false;
     int control = -1;  // 20h: pan, feedback, connection
-    int key_code = -1;
-    int key_fraction = -1;
+    int pitch = -1;    // as KF and KC last got it
     std::array<int, 4> total_level{-1, -1, -1, -1};
-  };
-  struct PcmLevel {
-    uint8_t volume = 0;
-    uint8_t pan = 0;
-    bool operator==(const PcmLevel&) const = default;
   };
   struct SsgChannel {
     int owner = -1;
@@ -99,7 +109,7 @@ class PartOutput {
   void release(int part);
   void load_voice(int part, int channel, const Track& track);
   void write_pitch(FmChannel& fm, int channel, uint16_t pitch);
-  void write_levels(FmChannel& fm, int channel, const Track& track, uint8_t attenuation);
+  void write_levels(FmChannel& fm, int channel, uint8_t attenuation);
   void write_control(FmChannel& fm, int channel, const Track& track);
   void fm_key_off(int channel);
 
@@ -110,7 +120,6 @@ class PartOutput {
   std::array<Link, PART_COUNT> links_{};
   std::array<FmChannel, OPM_CHANNELS> fm_{};
   std::array<SsgChannel, SSG_CHANNELS> ssg_channels_{};
-  std::array<PcmLevel, PCM_PARTS> pcm_levels_{};  // what ZINDO was last told
 };
 
 }  // namespace machine::mxdrv

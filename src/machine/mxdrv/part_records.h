@@ -22,7 +22,7 @@
 //   10h  word      pitch in 1/64 semitone (note × 64 + 5 + detune, portamento, LFO)
 //   12h  KC        key code as the FM channel gets it
 //   13h  KF        key fraction (bits 2-7)
-//   14h  rate      PCM sample-rate index 0-4 (P-W)
+//   14h  rate      PCM sample-rate index 0-7 (P-W), as ED set it
 //   15h  note      the note number 0-95 of the last note
 //   16h  E7 03     key-off timing, as the song set it (kept, no effect here)
 //   17h  E7 04     event byte, as the song set it

@@ -20,6 +20,7 @@ constexpr uint8_t GATE_AT_FORM = 0x80;    // @q m, stored as 256 − m
 
 struct Track {
   bool alive = false;              // still being read (not ended)
+  bool ended = false;              // read to its end: it goes on as endless rests
   uint32_t position = 0;           // body offset of the next command
   uint16_t duration_left = 0;      // ticks until the next read
   uint16_t gate_left = 0;          // ticks until the key off; 0: none pending
@@ -43,12 +44,12 @@ struct Track {
   int16_t portamento_step = 0;
   int32_t portamento_total = 0;  // 1/16384 semitone since the note began
 
-  SoftLfo pitch_lfo;
-  SoftLfo volume_lfo;
-  uint8_t lfo_delay = 0;
-  uint16_t lfo_delay_left = 0;
-  bool opm_lfo_on = false;
-  std::array<uint8_t, 5> opm_lfo{};  // sync/wave, LFRQ, PMD, AMD, PMS/AMS
+  PitchLfo pitch_lfo;
+  VolumeLfo volume_lfo;
+  uint8_t lfo_delay = 0;       // MD: ticks the LFOs wait at each key on; 0 free-running
+  uint8_t lfo_delay_left = 0;  // 0: not waiting
+  bool opm_lfo_sync = false;   // each key on resets the OPM's LFO
+  uint8_t sensitivity = 0;     // PMS/AMS of the last EA set-up
 
   uint8_t pcm_rate = DEFAULT_PCM_RATE;
   uint8_t key_off_timing = 0;

@@ -9,7 +9,8 @@ namespace {
 
 constexpr uint8_t V_LOUDEST = 15;
 constexpr uint8_t AT_V_QUIETEST = 0xFF;
-constexpr uint8_t PCM_RATE_MAX = 4;
+constexpr uint8_t PCM_RATE_MASK = 7;
+constexpr uint8_t OPM_LFO_SYNC = 0x40;
 
 // Key-on length of a note of `duration` ticks under the gate setting.
 uint16_t gate_ticks(uint8_t gate, uint16_t duration) {
@@ -25,6 +26,10 @@ uint16_t gate_ticks(uint8_t gate, uint16_t duration) {
 
 void Sequencer::read_commands(int part) {
   Track& track = tracks_[size_t(part)];
+  if (track.ended) {
+    rest(part, RESTS_AFTER_END_TICKS);
+    return;
+  }
   bool looped = false;
   for (int count = 0; count < COMMANDS_PER_TICK; ++count) {
     std::optional<Command> command = decode_command(body_.bytes(), track.position);
@@ -51,11 +56,7 @@ bool Sequencer::jump(Track& track, int64_t to) {
 bool Sequencer::run_command(int part, const Command& command) {
   Track& track = tracks_[size_t(part)];
   if (command.is_rest()) {
-    track.tie_active = false;
-    track.gate_left = 0;
-    track.key_on_delay_left = 0;
-    key_off(part);
-    track.duration_left = uint16_t(command.op + 1);
+    rest(part, uint16_t(command.op + 1));
     return false;
   }
   if (command.is_note()) {
@@ -153,27 +154,31 @@ bool Sequencer::run_setting(int part, const Command& command) {
       break;
     case CMD_NOISE:
       if (is_pcm(part))
-        track.pcm_rate = std::min(value, PCM_RATE_MAX);
+        track.pcm_rate = value & PCM_RATE_MASK;
       else
-        output_.set_noise(part, value);
+        output_.write_opm(OPM_NOISE, value);
       break;
     case CMD_PITCH_LFO:
-    case CMD_VOLUME_LFO: {
-      SoftLfo& lfo = command.op == CMD_PITCH_LFO ? track.pitch_lfo : track.volume_lfo;
-      if (value == LFO_OFF || value == LFO_ON)
-        lfo.set_enabled(value == LFO_ON);
+      if (value >= LFO_SWITCH)
+        track.pitch_lfo.switch_on(value & 1);
       else
-        lfo.configure(value, command.u16(1), command.s16(3));
+        track.pitch_lfo.configure({value, command.u16(1), command.s16(3)});
       break;
-    }
+    case CMD_VOLUME_LFO:
+      if (value >= LFO_SWITCH)
+        track.volume_lfo.switch_on(value & 1);
+      else
+        track.volume_lfo.configure({value, command.u16(1), command.s16(3)});
+      break;
     case CMD_OPM_LFO:
       if (value == LFO_OFF || value == LFO_ON) {
-        track.opm_lfo_on = value == LFO_ON;
+        output_.set_sensitivity(part, value == LFO_ON ? track.sensitivity : 0);
       } else {
-        std::copy_n(command.operand.begin(), track.opm_lfo.size(), track.opm_lfo.begin());
-        track.opm_lfo_on = true;
+        track.opm_lfo_sync = value & OPM_LFO_SYNC;
+        track.sensitivity = command.operand[4];
+        output_.set_opm_lfo(part,
+                            {value, command.operand[1], command.operand[2], command.operand[3], track.sensitivity});
       }
-      output_.set_opm_lfo(part, track);
       break;
     case CMD_LFO_DELAY:
       track.lfo_delay = value;
@@ -221,6 +226,15 @@ bool Sequencer::repeat_escape(Track& track, const Command& command) {
   std::optional<uint8_t> counter = repeat_counter(after_end + int16_t(*distance));
   if (!counter) return false;
   return *counter != 1 || jump(track, after_end);
+}
+
+void Sequencer::rest(int part, uint16_t duration) {
+  Track& track = tracks_[size_t(part)];
+  track.tie_active = false;
+  track.gate_left = 0;
+  track.key_on_delay_left = 0;
+  key_off(part);
+  track.duration_left = duration;
 }
 
 void Sequencer::start_note(int part, uint8_t note, uint16_t duration) {

@@ -64,7 +64,7 @@ void MachineAudio::subscribe() {
     switch (e.kind) {
       case PcmEvent::NOTE_ON:
         pcm.at(e.time_ns, [e, samples = sample_of(*s->zindo, s->samples, e.slot)](PcmMixer& p) {
-          p.play(e.voice, samples, e.volume, e.pan);
+          p.play(e.voice, samples, e.volume, e.pan, e.speed, e.frames);
         });
         break;
       case PcmEvent::NOTE_OFF:

@@ -30,7 +30,7 @@ float pcm8_volume_gain(uint8_t volume) {
 PcmMixer::PcmMixer() = default;
 
 bool PcmMixer::sounding(const Playback& playback) {
-  return playback.samples && playback.position < playback.samples->size();
+  return playback.samples && playback.position < playback.end;
 }
 
 void PcmMixer::fade_out(Playback& playback) {
@@ -53,7 +53,7 @@ void PcmMixer::set_gains(Voice& voice, bool ramp) {
   }
 }
 
-void PcmMixer::play(int voice, PcmSamples samples, uint8_t volume, uint8_t pan) {
+void PcmMixer::play(int voice, PcmSamples samples, uint8_t volume, uint8_t pan, uint8_t speed, size_t frames) {
   if (!valid(voice)) return;
   Voice& v = voices_[size_t(voice)];
   if (sounding(v.current) && !v.current.stopping) {
@@ -61,6 +61,9 @@ void PcmMixer::play(int voice, PcmSamples samples, uint8_t volume, uint8_t pan) 
     fade_out(v.tail);
   }
   v.current = Playback{};
+  size_t size = samples ? samples->size() : 0;
+  v.current.end = frames == 0 ? size : std::min(frames, size);
+  v.current.speed = speed == 0 ? PCM_UNITY_SPEED : speed;
   v.current.samples = std::move(samples);
   v.volume = volume;
   v.pan = pan;
@@ -97,25 +100,44 @@ bool PcmMixer::playing(int voice) const {
 
 void PcmMixer::mix(Playback& playback, float* stereo, size_t frames) {
   if (!sounding(playback)) return;
-  const std::vector<int16_t>& data = *playback.samples;
-  size_t count = std::min(frames, data.size() - playback.position);
-  const int16_t* in = data.data() + playback.position;
-  if (!playback.left.moving() && !playback.right.moving()) {
-    float left = playback.left.value();
-    float right = playback.right.value();
-    for (size_t i = 0; i < count; ++i) {
-      stereo[2 * i] += left * in[i];
-      stereo[2 * i + 1] += right * in[i];
-    }
+  if (playback.speed != PCM_UNITY_SPEED) {
+    mix_slow(playback, stereo, frames);
   } else {
-    for (size_t i = 0; i < count; ++i) {
-      stereo[2 * i] += playback.left.next() * in[i];
-      stereo[2 * i + 1] += playback.right.next() * in[i];
+    const std::vector<int16_t>& data = *playback.samples;
+    size_t count = std::min(frames, playback.end - playback.position);
+    const int16_t* in = data.data() + playback.position;
+    if (!playback.left.moving() && !playback.right.moving()) {
+      float left = playback.left.value();
+      float right = playback.right.value();
+      for (size_t i = 0; i < count; ++i) {
+        stereo[2 * i] += left * in[i];
+        stereo[2 * i + 1] += right * in[i];
+      }
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        stereo[2 * i] += playback.left.next() * in[i];
+        stereo[2 * i + 1] += playback.right.next() * in[i];
+      }
     }
+    playback.position += count;
   }
-  playback.position += count;
   bool faded = playback.stopping && !playback.left.moving() && !playback.right.moving();
   if (faded || !sounding(playback)) playback = Playback{};
+}
+
+void PcmMixer::mix_slow(Playback& playback, float* stereo, size_t frames) {
+  const int16_t* data = playback.samples->data();
+  size_t last = playback.end - 1;
+  for (size_t i = 0; i < frames && playback.position <= last; ++i) {
+    float from = data[playback.position];
+    float to = playback.position < last ? data[playback.position + 1] : from;
+    float value = from + (to - from) * float(playback.fraction) / float(PCM_UNITY_SPEED);
+    stereo[2 * i] += playback.left.next() * value;
+    stereo[2 * i + 1] += playback.right.next() * value;
+    unsigned moved = playback.fraction + playback.speed;
+    playback.position += moved / PCM_UNITY_SPEED;
+    playback.fraction = uint8_t(moved % PCM_UNITY_SPEED);
+  }
 }
 
 void PcmMixer::generate(float* stereo, size_t frames) {

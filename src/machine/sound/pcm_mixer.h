@@ -6,6 +6,8 @@
 // Pan: bit 0 left, bit 1 right (0 off, 1 L, 2 R, 3 both), as on the FM channels.
 // A stop, a new note over a sounding one and every volume or pan change ramp over
 // RAMP_FRAMES samples instead of jumping.
+// Speed: a note reads its sample at speed/12 of the sample's own rate (12 as stored,
+// 6 an octave lower and twice as long), between two samples in a straight line.
 
 #include <array>
 #include <cstddef>
@@ -21,6 +23,7 @@ namespace machine::sound {
 constexpr uint32_t PCM_SAMPLE_RATE_HZ = 16'540;
 constexpr int PCM_VOICES = 8;
 constexpr uint8_t PCM_UNITY_VOLUME = 8;
+constexpr uint8_t PCM_UNITY_SPEED = 12;
 
 // A sample ready to play: 16-bit values, shared by the voices playing it, so the
 // driver may forget or replace its copy while they play on.
@@ -37,7 +40,9 @@ class PcmMixer {
 
   PcmMixer();
 
-  void play(int voice, PcmSamples samples, uint8_t volume, uint8_t pan = 3);
+  // Plays the first `frames` of the samples (all of them for 0) at `speed` twelfths.
+  void play(int voice, PcmSamples samples, uint8_t volume, uint8_t pan = 3, uint8_t speed = PCM_UNITY_SPEED,
+            size_t frames = 0);
   void stop(int voice);
   void set_volume(int voice, uint8_t volume);
   void set_pan(int voice, uint8_t pan);
@@ -53,6 +58,9 @@ class PcmMixer {
   struct Playback {
     PcmSamples samples;
     size_t position = 0;
+    size_t end = 0;             // the samples it plays
+    uint8_t speed = PCM_UNITY_SPEED;
+    uint8_t fraction = 0;       // twelfths of a sample past `position`
     Ramp left;
     Ramp right;
     bool stopping = false;  // fading out; ends when the gains reach 0
@@ -68,6 +76,8 @@ class PcmMixer {
   static void fade_out(Playback& playback);
   void set_gains(Voice& voice, bool ramp);
   void mix(Playback& playback, float* stereo, size_t frames);
+  // A note slower than stored.
+  static void mix_slow(Playback& playback, float* stereo, size_t frames);
 
   std::array<Voice, PCM_VOICES> voices_{};
   Ramp output_left_{1};

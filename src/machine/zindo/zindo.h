@@ -26,9 +26,10 @@
 //   AH = 09h  clear every slot
 //
 // The board's sound. MXDRV plays a note on PCM part P-W with its PCM8 volume (0-15, 8
-// the sample as stored, 0 silent) and pan (bit 0 left, bit 1 right); part k plays on
-// voice k, note n is slot 100 + n. What ZINDO does to the board goes to its listeners
-// with the virtual time (the machine's sound mixes it). The settings mean:
+// the sample as stored, 0 silent), pan (bit 0 left, bit 1 right) and ADPCM rate (the
+// slot read slower below rate 4); part k plays on voice k, note n is slot 100 + n.
+// What ZINDO does to the board goes to its listeners with the virtual time (the
+// machine's sound mixes it). The settings mean:
 //   volume pair  the board's two output levels, 15 full, each step below 2 dB
 //                quieter, 0 silent: DH the OPNA side (FM and SSG), DL the PCM. The
 //                selector's "OPNA/PCM volume" moves DH 0-15 with DL at 15, then DL
@@ -66,9 +67,33 @@ constexpr unsigned ZINDO_VERSION_MAX = 255 * 100 + 99;
 constexpr int PCM_PARTS = 8;
 constexpr uint8_t PCM8_UNITY = 8;
 constexpr uint8_t PAN_BOTH = 3;
+constexpr uint8_t RATE_15K = 4;  // the rate the slots were made for
 constexpr uint8_t OUTPUT_LEVEL_FULL = 15;
 // A sample event for every slot at once (a clear).
 constexpr int EVERY_SLOT = -1;
+// The slots hold 15,625 Hz ADPCM material resampled to 16,540 Hz.
+constexpr uint32_t SOURCE_RATE_HZ = 15'625;
+constexpr uint32_t SLOT_RATE_HZ = 16'540;
+// A note read at each rate index 0-7 of the ADPCM mode, in twelfths of the slot's own
+// speed: the rate over 15,625 Hz (3,906.25, 5,208.33, 7,812.5, 10,416.67, 15,625 Hz,
+// and 5-7 as the X68000's output call makes them: 15,625, 7,812.5, 10,416.67 Hz).
+constexpr uint8_t SPEED_UNITY = 12;
+constexpr std::array<uint8_t, 8> RATE_SPEED = {3, 4, 6, 8, 12, 12, 6, 8};
+
+// How MXDRV plays a note: the PCM8 volume (0-15, 8 as stored), the pan (bit 0 left,
+// bit 1 right), the ADPCM rate index (only bits 0-2 count), and whether the sample's
+// length is read as the 9-track ADPCM part reads it: its low 16 bits, at most FF00h
+// bytes of 4-bit codes.
+struct PcmNote {
+  uint8_t volume = PCM8_UNITY;
+  uint8_t pan = PAN_BOTH;
+  uint8_t rate = RATE_15K;
+  bool short_lengths = false;
+};
+
+// The slot frames a note plays of a sample of `frames` frames: all of it, or what a
+// 16-bit length of codes leaves.
+uint32_t played_frames(uint32_t frames, bool short_lengths);
 
 // A byte pair that the calls get and set in DH, DL.
 struct BytePair {
@@ -82,7 +107,8 @@ float output_level_gain(uint8_t level);
 // One change to the board's sound, at its virtual time.
 struct PcmEvent {
   enum Kind : uint8_t {
-    NOTE_ON,   // `voice` starts the sample of `slot` at `volume` and `pan`
+    NOTE_ON,   // `voice` starts the sample of `slot` at `volume`, `pan` and `speed`,
+               // `frames` of it
     NOTE_OFF,  // `voice` stops
     LEVEL,     // `voice` goes on at `volume` and `pan`
     OUTPUT,    // the volume pair is now `output`
@@ -94,6 +120,8 @@ struct PcmEvent {
   int slot = 0;
   uint8_t volume = 0;
   uint8_t pan = 0;
+  uint8_t speed = SPEED_UNITY;  // in twelfths of the slot's own speed
+  uint32_t frames = 0;
   BytePair output{};
 };
 
@@ -106,9 +134,7 @@ class Zindo {
 
   // MXDRV plays note `note` on PCM part `pcm_part` (0 = P ... 7 = W): slot 100 + note.
   // MXDRV calls this only for parts that its block does not mute.
-  void play_note(int pcm_part, uint8_t note, uint8_t volume = PCM8_UNITY, uint8_t pan = PAN_BOTH);
-  // The part's note goes on with a new volume or pan.
-  void set_level(int pcm_part, uint8_t volume, uint8_t pan);
+  void play_note(int pcm_part, uint8_t note, const PcmNote& how = {});
   // Key off, or the part was switched off.
   void stop_note(int pcm_part);
 

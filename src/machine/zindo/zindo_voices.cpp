@@ -32,25 +32,37 @@ void Zindo::emit(PcmEvent event) {
 
 void Zindo::sample_changed(int slot) { emit({.kind = PcmEvent::SAMPLE, .slot = slot}); }
 
-void Zindo::play_note(int pcm_part, uint8_t note, uint8_t volume, uint8_t pan) {
+uint32_t played_frames(uint32_t frames, bool short_lengths) {
+  constexpr uint32_t CODES_PER_BYTE = 2;
+  constexpr uint32_t LENGTH_MAX = 0xFF00;
+  if (!short_lengths) return frames;
+  uint64_t bytes = (uint64_t(frames) * SOURCE_RATE_HZ + SLOT_RATE_HZ) / (CODES_PER_BYTE * SLOT_RATE_HZ);
+  uint64_t kept = std::min<uint64_t>(bytes & 0xFFFF, LENGTH_MAX);
+  if (kept == bytes) return frames;
+  uint64_t kept_frames = (kept * CODES_PER_BYTE * SLOT_RATE_HZ + SOURCE_RATE_HZ - 1) / SOURCE_RATE_HZ;
+  return uint32_t(std::min<uint64_t>(frames, kept_frames));
+}
+
+void Zindo::play_note(int pcm_part, uint8_t note, const PcmNote& how) {
   if (!is_part(pcm_part) || !part_plays(pcm_part)) return;
   Part& part = parts_[size_t(pcm_part)];
   int slot = FIRST_SLOT + note;
-  if (!samples_.play(slot)) {
+  const Sample* sample = samples_.sample(slot);
+  uint32_t frames = sample && sample->bits ? uint32_t(sample->data.size() / (sample->bits / 8)) : 0;
+  frames = played_frames(frames, how.short_lengths);
+  if (frames == 0 || !samples_.play(slot)) {
     // A slot without a sample: the voice falls silent rather than go on with the last.
     stop_note(pcm_part);
     return;
   }
-  part = {true, volume, pan};
-  emit({.kind = PcmEvent::NOTE_ON, .voice = pcm_part, .slot = slot, .volume = heard_volume(part), .pan = pan});
-}
-
-void Zindo::set_level(int pcm_part, uint8_t volume, uint8_t pan) {
-  if (!is_part(pcm_part)) return;
-  Part& part = parts_[size_t(pcm_part)];
-  part.volume = volume;
-  part.pan = pan;
-  if (part.sounding) emit({.kind = PcmEvent::LEVEL, .voice = pcm_part, .volume = heard_volume(part), .pan = pan});
+  part = {true, how.volume, how.pan};
+  emit({.kind = PcmEvent::NOTE_ON,
+        .voice = pcm_part,
+        .slot = slot,
+        .volume = heard_volume(part),
+        .pan = how.pan,
+        .speed = RATE_SPEED[how.rate & 7],
+        .frames = frames});
 }
 
 void Zindo::stop_note(int pcm_part) {

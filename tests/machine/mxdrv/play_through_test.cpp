@@ -1,9 +1,14 @@
 // The play-through count as the reference driver counts it, the end of a song, and
 // the fade-out.
+#include <algorithm>
+#include <map>
+
 #include "machine/mxdrv/mxdrv_fixture.h"
 
 namespace machine::mxdrv {
 namespace {
+
+using test_support::NOTE_O4_A;
 
 class PlayThroughTest : public MxdrvTest {
  protected:
@@ -84,6 +89,58 @@ TEST_F(PlayThroughTest, PlayingAgainStartsTheCountAndTheFlagAfresh) {
   });
 }
 
+struct HeldEndCase {
+  const char* name;
+  bool tied;
+  std::vector<std::pair<size_t, bool>> key_events;
+};
+
+class HeldEnd : public PlayThroughTest, public testing::WithParamInterface<HeldEndCase> {};
+
+// The end keys nothing off and leaves the levels as they are: a tied last note sounds
+// on; Timer B goes to 0 and nothing is sequenced after the end.
+TEST_P(HeldEnd, TheLastTracksEndLeavesTheNoteAsItIs) {
+  const HeldEndCase& c = GetParam();
+  song_.sine_voice(1);
+  MdxTrack& track = song_.track(0).voice(1).volume(15);
+  if (c.tied) track.legato();
+  track.note(NOTE_O4_A, 48).end();
+  run([&] {
+    ASSERT_TRUE(load(song_.build()));
+    record_ticks();
+    play();
+    run_ticks(60);
+  });
+  ASSERT_EQ(ticks_.size(), 49u);
+  EXPECT_TRUE(driver()->sequencer().ended());
+  EXPECT_EQ(key_events(0), c.key_events);
+  EXPECT_EQ(writes_to(OPM_TOTAL_LEVEL + 24), (std::vector<std::pair<size_t, uint8_t>>{{1, 2}}));
+  EXPECT_EQ(writes_to(OPM_TIMER_B).back(), (std::pair<size_t, uint8_t>{49, 0}));
+  EXPECT_EQ(driver()->opm().value(OPM_TIMER_B), 0);
+  size_t writes = opm_writes_.size();
+  run([&] {
+    run_for(NS_PER_S);
+    EXPECT_EQ(opm_writes_.size(), writes);
+    call(0x0500);  // the stop keys it off
+  });
+  EXPECT_TRUE(std::any_of(opm_writes_.begin() + long(writes), opm_writes_.end(),
+                          [](const OpmWriteSeen& w) { return w.reg == OPM_KEY_ON && w.value == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldEnd,
+                         testing::Values(HeldEndCase{"tied", true, {{1, true}}},
+                                         HeldEndCase{"q8", false, {{1, true}, {49, false}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayThroughTest, ATrackThatEndsRestsOnAndKeysItsTiedNoteOff128TicksLater) {
+  song_.voice(1);
+  song_.track(0).voice(1).legato().note(NOTE_O4_A, 8).end();  // ends in tick 9
+  song_.track(1).voice(1).note(0x30, 200).end();
+  play_ticks(song_, 150);
+  EXPECT_EQ(key_events(0), (std::vector<std::pair<size_t, bool>>{{1, true}, {9 + 128, false}}));
+  EXPECT_FALSE(driver()->sequencer().ended());
+}
+
 struct FadeCase {
   uint8_t fader_speed;
   size_t ticks_to_end;
@@ -110,7 +167,7 @@ TEST_P(FadeOut, RunsToTheEndAtTheFaderSpeed) {
     // The loops it played (every 48 ticks from tick 49), and once more for the end.
     EXPECT_EQ(call(0x1002).bx, (ticks_.size() - 1) / 48 + 1);
   });
-  // One level step every speed/2 + 2 ticks, 62 steps, then the song has ended.
+  // One level step every speed/2 + 2 ticks up to 62, and the step after ends the song.
   ASSERT_EQ(ticks_.size(), 1 + c.ticks_to_end);
   size_t step = c.fader_speed / 2 + 2;
   EXPECT_EQ(ticks_[step].records[0][0x07], 11);
@@ -121,13 +178,60 @@ TEST_P(FadeOut, RunsToTheEndAtTheFaderSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FadeOut,
-                         testing::Values(FadeCase{0, 62 * 2}, FadeCase{4, 62 * 4}, FadeCase{9, 62 * 6}));
+                         testing::Values(FadeCase{0, 63 * 2}, FadeCase{4, 63 * 4}, FadeCase{9, 63 * 6},
+                                         FadeCase{10, 63 * 7}, FadeCase{127, 63 * 65}));
+
+// E7 01 0A in tick 1: a step every 7 ticks, so level 1 in tick 8, 11 in 78, 62 in 435,
+// and in tick 442 the end: every carrier at TL 127, nothing keyed off.
+TEST_F(PlayThroughTest, AFadeAtSpeed10EndsInTick442) {
+  song_.sine_voice(1);
+  song_.track(0).fade_out(10).voice(1).volume(15).legato().note(NOTE_O4_A, 250).legato().note(NOTE_O4_A, 250).end();
+  run([&] {
+    ASSERT_TRUE(load(song_.build()));
+    record_ticks();
+    play();
+    run_ticks(460);
+    EXPECT_GT(end_flag(), 0x60);
+  });
+  ASSERT_EQ(ticks_.size(), 442u);
+  std::map<size_t, uint8_t> levels;
+  for (auto [tick, value] : writes_to(OPM_TOTAL_LEVEL + 24)) levels[tick] = value;
+  EXPECT_EQ(levels.size(), 64u);
+  EXPECT_EQ(levels[1], 2);
+  EXPECT_FALSE(levels.contains(7));
+  EXPECT_EQ(levels[8], 3);
+  EXPECT_EQ(levels[15], 4);
+  EXPECT_EQ(levels[78], 13);
+  EXPECT_EQ(levels[435], 64);
+  EXPECT_EQ(levels[442], 127);
+  EXPECT_EQ(key_events(0), (std::vector<std::pair<size_t, bool>>{{1, true}}));
+  EXPECT_EQ(ticks_[434].records[0][0x07], 64);
+  EXPECT_TRUE(driver()->sequencer().faded_out());
+  EXPECT_FALSE(driver()->sequencer().fading());
+}
+
+TEST_F(PlayThroughTest, AFadeCallWhileFadingRestartsTheCountdownAndKeepsTheLevel) {
+  song_.voice(1);
+  song_.track(0).voice(1).at_volume(0).note(NOTE_O4_A, 250).end();
+  run([&] {
+    ASSERT_TRUE(load(song_.build()));
+    record_ticks();
+    play();
+    call(0x0A00);  // a step every 2 ticks: level 5 in tick 10
+    run_ticks(11);
+    call(0x0A0A);  // from tick 12 a step every 7 ticks
+    run_ticks(10);
+  });
+  std::vector<uint8_t> levels;
+  for (size_t tick = 10; tick <= 19; ++tick) levels.push_back(ticks_[tick - 1].records[0][0x07]);
+  EXPECT_EQ(levels, (std::vector<uint8_t>{5, 5, 5, 5, 5, 5, 5, 5, 6, 6}));
+}
 
 TEST_F(PlayThroughTest, ASongCanFadeItselfOut) {
   song_.track(0).fade_out(0).loop_point().note(0x30, 8).loop();
   play_ticks(song_, 200);
   // Read in the first tick, after that tick's fade step.
-  EXPECT_EQ(ticks_.size(), 1 + 62u * 2);
+  EXPECT_EQ(ticks_.size(), 1 + 63u * 2);
   EXPECT_TRUE(driver()->sequencer().ended());
 }
 
@@ -140,8 +244,8 @@ TEST_F(PlayThroughTest, TheAdpcmPartFallsSilentEarlyInTheFade) {
     call(0x0A00);  // speed 0: a level step every 2 ticks
     run_ticks(25);
   });
-  EXPECT_EQ(ticks_[18].records[8][0x00] & 0x10, 0x10);  // level 9
-  EXPECT_EQ(ticks_[19].records[8][0x01], 0x80);         // level 10: muted
+  EXPECT_EQ(ticks_[20].records[8][0x00] & 0x10, 0x10);  // level 10
+  EXPECT_EQ(ticks_[21].records[8][0x01], 0x80);         // level 11: muted
 }
 
 }  // namespace

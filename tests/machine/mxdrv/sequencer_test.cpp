@@ -88,8 +88,8 @@ TEST_F(SequencerTest, DetunePortamentoAndPitchLfo) {
   song_.voice(1);
   song_.track(0).voice(1).detune(32).note(0x36, 2).detune(0);
   song_.track(0).portamento(16384).note(0x30, 3);                                        // a semitone a tick
-  song_.track(0).raw({0xEC, 0x01, 0x00, 0x04, 0x01, 0x00}).note(0x36, 6).rest(8).end();  // square, ±2
-  play_ticks(song_, 11);
+  song_.track(0).raw({0xEC, 0x01, 0x00, 0x04, 0x01, 0x00}).note(0x36, 6).rest(8).end();  // square, ±1
+  play_ticks(song_, 15);
   Codes fractions = writes_to(OPM_KEY_FRACTION);
   Codes codes = writes_to(OPM_KEY_CODE);
   EXPECT_EQ(fractions[0], (std::pair<size_t, uint8_t>{1, (5 + 32) << 2}));
@@ -97,11 +97,12 @@ TEST_F(SequencerTest, DetunePortamentoAndPitchLfo) {
   EXPECT_EQ(codes[1], (std::pair<size_t, uint8_t>{3, code_of(0x30)}));
   EXPECT_EQ(codes[2], (std::pair<size_t, uint8_t>{4, code_of(0x31)}));
   EXPECT_EQ(codes[3], (std::pair<size_t, uint8_t>{5, code_of(0x32)}));
-  // The LFO: 0 on the key-on tick, then +2, +2, -2, -2, +2 (1/64 semitone).
+  // The LFO: 0 in the command's tick, then +1 for 4 ticks, -1 for 4 (1/64 semitone),
+  // on through the release after the key off in tick 12.
   Codes lfo;
   for (auto [tick, value] : fractions)
     if (tick >= 6) lfo.push_back({tick, value});
-  EXPECT_EQ(lfo, (Codes{{7, 7 << 2}, {9, 3 << 2}, {11, 7 << 2}}));
+  EXPECT_EQ(lfo, (Codes{{6, 5 << 2}, {7, 6 << 2}, {11, 4 << 2}, {15, 6 << 2}}));
   EXPECT_EQ(codes[4], (std::pair<size_t, uint8_t>{6, 0x48}));
 }
 
@@ -131,6 +132,16 @@ TEST_F(SequencerTest, VolumeReachesTheCarriersTotalLevel) {
   EXPECT_EQ(m1, (Codes{{1, 0}}));
   EXPECT_EQ(c1, (Codes{{1, 20}, {3, 2}}));
   EXPECT_EQ(c2, (Codes{{1, 20}, {3, 2}}));
+}
+
+// The level is written in the release too: v0 after the note silences it in the key-off
+// tick.
+TEST_F(SequencerTest, AVolumeReadInTheRestReachesTheReleasingNote) {
+  song_.sine_voice(1);
+  song_.track(0).voice(1).volume(15).note(0x36, 24).volume(0).rest(8).end();
+  play_ticks(song_, 30);
+  EXPECT_EQ(key_events(0), (Events{{1, true}, {25, false}}));
+  EXPECT_EQ(writes_to(OPM_TOTAL_LEVEL + 24), (Codes{{1, 2}, {25, 42}}));
 }
 
 TEST_F(SequencerTest, PanGoesIntoTheChannelControlRegister) {
@@ -204,22 +215,38 @@ TEST_F(SequencerTest, SsgDevicesGetToneAndLevel) {
 
 TEST_F(SequencerTest, RegisterWritesNoiseAndTheOpmLfo) {
   song_.voice(1);
-  // FE 12h also sets the tempo; ED reaches the noise register only from channel 7.
+  // FE 12h also sets the tempo; ED writes the noise register from any FM part.
   song_.track(0).voice(1).raw({0xFE, 0x1F, 0x55, 0xFE, 0x12, 0xD8, 0xED, 0x81}).note(0x30, 2);
   song_.track(0).raw({0xEA, 0x42, 0x90, 0x20, 0x10, 0x53}).note(0x30, 2).raw({0xEA, 0x80}).loop_point().rest(8).loop();
   song_.track(7).voice(1).raw({0xED, 0x9F}).loop_point().note(0x30, 8).loop();
   play_ticks(song_, 5);
   EXPECT_EQ(writes_to(0x1F), (Codes{{1, 0x55}}));
-  EXPECT_EQ(writes_to(OPM_NOISE), (Codes{{1, 0x9F}}));
+  EXPECT_EQ(writes_to(OPM_NOISE), (Codes{{1, 0x81}, {1, 0x9F}}));
   EXPECT_EQ(driver()->timer_b(), 0xD8);
   EXPECT_EQ(ticks_[2].time_ns - ticks_[1].time_ns, timer_b_period_ns(0xD8));
   EXPECT_EQ(writes_to(OPM_LFO_WAVE), (Codes{{3, 0x02}}));
   EXPECT_EQ(writes_to(OPM_LFO_FREQUENCY), (Codes{{3, 0x90}}));
-  EXPECT_EQ(writes_to(OPM_LFO_DEPTH), (Codes{{3, 0xA0}, {3, 0x10}}));
-  // Channel 0's sensitivity: none with the voice, the LFO's, none again after EA 80.
-  EXPECT_EQ(writes_to(OPM_SENSITIVITY), (Codes{{1, 0x00}, {3, 0x53}, {5, 0x00}}));
+  // The depths go as the song gives them.
+  EXPECT_EQ(writes_to(OPM_LFO_DEPTH), (Codes{{3, 0x20}, {3, 0x10}}));
+  // Channel 0's sensitivity: the LFO's, none after EA 80; the voice writes none.
+  EXPECT_EQ(writes_to(OPM_SENSITIVITY), (Codes{{3, 0x53}, {5, 0x00}}));
   // The sync bit resets the LFO at the key on.
   EXPECT_EQ(writes_to(OPM_LFO_RESET), (Codes{{3, 0x02}, {3, 0x00}}));
+}
+
+// EA writes its bytes as given, keeping bits 6-7 of 1Bh; 81h and 80h write only the
+// channel's sensitivity; the sync bit holds until an EA set-up without it.
+TEST_F(SequencerTest, TheOpmLfoSetUpAndItsSwitch) {
+  song_.voice(1);
+  MdxTrack& track = song_.track(0).voice(1).raw({0xFE, 0x1B, 0x80, 0xEA, 0xC5, 0x11, 0xA2, 0x33, 0x44}).note(0x30, 2);
+  track.raw({0xEA, 0x80}).note(0x30, 2).raw({0xEA, 0x81}).note(0x30, 2);
+  track.raw({0xEA, 0x05, 0x11, 0x22, 0x33, 0x44}).note(0x30, 2).end();
+  play_ticks(song_, 8);
+  EXPECT_EQ(writes_to(OPM_LFO_WAVE), (Codes{{1, 0x80}, {1, 0x85}, {7, 0x85}}));
+  EXPECT_EQ(writes_to(OPM_LFO_FREQUENCY), (Codes{{1, 0x11}, {7, 0x11}}));
+  EXPECT_EQ(writes_to(OPM_LFO_DEPTH), (Codes{{1, 0xA2}, {1, 0x33}, {7, 0x22}, {7, 0x33}}));
+  EXPECT_EQ(writes_to(OPM_SENSITIVITY), (Codes{{1, 0x44}, {3, 0x00}, {5, 0x44}, {7, 0x44}}));
+  EXPECT_EQ(writes_to(OPM_LFO_RESET), (Codes{{1, 0x02}, {1, 0x00}, {3, 0x02}, {3, 0x00}, {5, 0x02}, {5, 0x00}}));
 }
 
 TEST_F(SequencerTest, KeyOnAgainAndTheVolumeLfo) {
@@ -227,13 +254,13 @@ TEST_F(SequencerTest, KeyOnAgainAndTheVolumeLfo) {
   // E7 05 n: the same note keyed on again, for n + 1 ticks.
   song_.track(0).voice(1).raw({0xE7, 0x03, 0x05, 0xE7, 0x04, 0x07, 0xE7, 0x06, 0x01});
   song_.track(0).note(0x30, 2).raw({0xE7, 0x05, 0x01}).rest(1);
-  // Volume LFO: square, period 2, 2 units a tick: ±2 around @v 40.
+  // Volume LFO: square, period 2, amplitude 2: @v 40, then 2 quieter every other 2 ticks.
   song_.track(0).at_volume(40).raw({0xEB, 0x01, 0x00, 0x02, 0x02, 0x00}).note(0x30, 6).end();
   play_ticks(song_, 11);
   EXPECT_EQ(key_events(0), (Events{{1, true}, {3, false}, {3, true}, {5, false}, {6, true}}));
   std::vector<uint8_t> levels;
   for (size_t tick = 6; tick <= 10; ++tick) levels.push_back(ticks_[tick - 1].records[0][0x07]);
-  EXPECT_EQ(levels, (std::vector<uint8_t>{40, 42, 38, 42, 38}));
+  EXPECT_EQ(levels, (std::vector<uint8_t>{40, 40, 42, 42, 40}));
   // The settings E7 03, 04 and 06 are kept in the record.
   EXPECT_EQ(ticks_[0].records[0][0x16], 0x05);
   EXPECT_EQ(ticks_[0].records[0][0x17], 0x07);

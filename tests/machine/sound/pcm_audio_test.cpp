@@ -30,6 +30,13 @@ class PcmAudio : public MachineAudioTest {
     }
     return -1;
   }
+  // The last frame of the channel that sounds, in seconds.
+  double offset(int channel) const {
+    for (size_t i = out_.size() / 2; i-- > 0;) {
+      if (std::abs(out_[2 * i + size_t(channel)]) > 100) return double(i + 1) / OUT_RATE;
+    }
+    return -1;
+  }
   double peak_from(double from_s) const {
     return std::max(test_support::peak(side(0, from_s, 1e9)), test_support::peak(side(1, from_s, 1e9)));
   }
@@ -76,6 +83,37 @@ TEST_F(PcmAudio, TheKeyOffStopsTheSample) {
   EXPECT_GT(tone(0, begin, 3 * TICK_S, P_HZ), 0.9 * FULL_PCM);
   EXPECT_EQ(peak_from(begin + 4 * TICK_S + 0.005), 0);
 }
+
+struct RateCase {
+  uint8_t ed;
+  double slower;  // than the slot as stored: as much longer and lower
+};
+
+class PcmRates : public PcmAudio, public testing::WithParamInterface<RateCase> {};
+
+// ED r (r & 7) sets the ADPCM rate of the part's next notes; ZINDO's slots are made for
+// rate 4 (15,625 Hz).
+TEST_P(PcmRates, TheRateStretchesTheSampleAndLowersIt) {
+  const RateCase& c = GetParam();
+  constexpr double LENGTH_S = 0.05;
+  constexpr double HZ = 2400;
+  MdxBuilder song;
+  song.track(PART_P).raw({0xED, c.ed}).note(0, 48).end();
+  run([&] {
+    send_sample(100, tones({{HZ, LENGTH_S}}));
+    play_song(song);
+    wait(1);
+  });
+  double begin = onset(0);
+  EXPECT_NEAR(offset(0) - begin, LENGTH_S * c.slower, 0.002) << int(c.ed);
+  EXPECT_NEAR(test_support::peak_frequency(side(0, begin + 0.005, LENGTH_S - 0.01), OUT_RATE, 300, 5000),
+              HZ / c.slower, HZ / c.slower * 0.03)
+      << int(c.ed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PcmRates,
+                         testing::Values(RateCase{4, 1}, RateCase{2, 2}, RateCase{0, 4}, RateCase{1, 3},
+                                         RateCase{3, 1.5}, RateCase{0x0C, 1}, RateCase{6, 2}));
 
 struct LevelCase {
   const char* name;
@@ -162,8 +200,9 @@ INSTANTIATE_TEST_SUITE_P(Bits, PcmMutes,
 class PcmFades : public PcmAudio, public testing::WithParamInterface<int> {};
 
 // The FM part fades by its attenuation, the PCM parts by their PCM8 volume (the ADPCM
-// part of a 9-track song is cut at level 10); when the fade runs out, the output is
-// silent from then on, though the FM voice's release is a slow one, until the next start.
+// part of a 9-track song plays its later notes silent from level 11); when the fade
+// runs out, the output is silent from then on, though the FM voice's release is a slow
+// one, until the next start.
 TEST_P(PcmFades, AFadeOutEndsInSilence) {
   MdxBuilder song;
   song.track_count(GetParam()).sine_voice(1, 1);
@@ -179,8 +218,8 @@ TEST_P(PcmFades, AFadeOutEndsInSilence) {
   std::vector<double> levels;
   for (double from = 0.05; from < 1.6; from += 0.25) levels.push_back(test_support::rms(side(0, from, 0.25)));
   for (size_t i = 1; i < levels.size(); ++i) EXPECT_LT(levels[i], levels[i - 1]) << i;
-  // 62 steps of two ticks, then the driver stops.
-  double end = 124 * TICK_S;
+  // 62 steps of two ticks, and the driver stops at the step after.
+  double end = 126 * TICK_S;
   EXPECT_GT(peak_from(end - 0.3), 0);
   EXPECT_LT(test_support::rms(side(0, end - 0.3, 0.2)), levels[0] / 300);
   EXPECT_EQ(test_support::peak(side(0, end + 0.05, 2.9 - end)), 0);
