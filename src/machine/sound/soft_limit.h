@@ -14,9 +14,12 @@ constexpr float SOFT_LIMIT_CEILING = 32766.0f;
 inline float soft_limit(float sample) {
   float magnitude = std::abs(sample);
   if (magnitude <= SOFT_LIMIT_KNEE) return sample;
-  // tanh leaves the knee at slope 1, so the bend starts without a corner.
+  // u / sqrt(1 + u^2) of the part over the knee, in units of the room left: it leaves
+  // the knee at slope 1, so the bend starts without a corner, and only a sum of some
+  // 800,000 comes within half a step of the ceiling.
   constexpr float ROOM = SOFT_LIMIT_CEILING - SOFT_LIMIT_KNEE;
-  return std::copysign(SOFT_LIMIT_KNEE + ROOM * std::tanh((magnitude - SOFT_LIMIT_KNEE) / ROOM), sample);
+  float over = magnitude - SOFT_LIMIT_KNEE;
+  return std::copysign(SOFT_LIMIT_KNEE + ROOM * over / std::sqrt(ROOM * ROOM + over * over), sample);
 }
 
 }  // namespace machine::sound
