@@ -7,7 +7,8 @@
 // Levels: one FM carrier at full level peaks at 8168 at the chip, an SSG voice at
 // volume 127 as well, a PCM sample as stored at its value. The output plays all of
 // them at half that, 6 dB of headroom: the OPM's whole 16-bit swing and a full-scale
-// drum together reach full scale, and only beyond that does the limit bend the sum.
+// drum together just reach full scale. The limit bends only what passes three
+// quarters of it.
 //
 // Every source takes its changes with their virtual time (TimedSource); rendering to a
 // time produces exactly the 48 kHz frames before that time, so a run's audio is as long
