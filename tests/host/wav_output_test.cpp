@@ -117,7 +117,7 @@ TEST_F(WavOutput, TheSongPlayingSincePowerOnIsInTheFileFromItsStart) {
   EXPECT_EQ(test_support::peak(start), 0);
   std::vector<double> note(left.begin() + long(0.1 * RATE), left.begin() + long(0.6 * RATE));
   EXPECT_NEAR(test_support::peak_frequency(note, RATE, 100, 4000), 440, 440 * 0.01);
-  EXPECT_GT(test_support::rms(note), 500);
+  EXPECT_GT(test_support::rms(note), 250);
   EXPECT_EQ(test_support::peak(right), 0);
 }
 
@@ -164,7 +164,7 @@ TEST_F(WavOutput, TheRingGetsTheSameFramesAndEndsMuted) {
   // The note sounds when the run ends; what follows falls to silence in a straight line.
   std::vector<double> left = test_support::channel_of(std::span<const int16_t>(heard), 0);
   double level = test_support::peak(std::span<const double>(left).subspan(4000, 800));
-  EXPECT_GT(level, 1000);
+  EXPECT_GT(level, 500);
   for (size_t i = 4800; i < left.size(); ++i) {
     double ramp = 1.0 - double(i - 4800) / machine::sound::MasterGain::MUTE_RAMP_FRAMES;
     EXPECT_LE(std::abs(left[i]), level * std::max(ramp, 0.0) + 2) << i;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machine/sound/soft_limit.h"
+
 namespace machine::sound {
 namespace {
 
@@ -13,7 +15,12 @@ constexpr ResamplerDesign FM_DESIGN{OPM_SAMPLE_RATE_HZ, OUTPUT_RATE_HZ, 21'000.0
 // frequency, where the images of the lower rate begin.
 constexpr ResamplerDesign PCM_DESIGN{PCM_SAMPLE_RATE_HZ, OUTPUT_RATE_HZ, 7'400.0, 48, 7.9};
 
-constexpr float PCM_BUS_GAIN = 0.5f;
+// The two paths in output units per unit of their sources. The whole mix stands 6 dB
+// below the sources' own scale: the OPM at its full 16-bit swing and a full-scale
+// drum fit side by side. A PCM sample as stored sounds at the level the FM path gives
+// the same value, so full-scale PCM stands 12 dB above one full carrier (8168).
+constexpr float FM_GAIN = 0.5f;
+constexpr float PCM_GAIN = 0.5f;
 
 }  // namespace
 
@@ -120,11 +127,11 @@ void Mixer::render_chunk(size_t frames, const Sink& sink) {
   fm_held_.erase(fm_held_.begin(), fm_held_.begin() + long(2 * frames));
   pcm_out_.resize(2 * frames);
   pcm_resampler_.pull(pcm_out_.data(), frames);
-  for (size_t i = 0; i < 2 * frames; ++i) fm_out_[i] += PCM_BUS_GAIN * pcm_out_[i];
+  for (size_t i = 0; i < 2 * frames; ++i) fm_out_[i] = FM_GAIN * fm_out_[i] + PCM_GAIN * pcm_out_[i];
   master_.run(frames, [&](size_t offset, size_t count) { master_.source().apply(fm_out_.data() + 2 * offset, count); });
 
   out_.resize(2 * frames);
-  for (size_t i = 0; i < 2 * frames; ++i) out_[i] = int16_t(std::lrint(std::clamp(fm_out_[i], -32768.0f, 32767.0f)));
+  for (size_t i = 0; i < 2 * frames; ++i) out_[i] = int16_t(std::lrint(soft_limit(fm_out_[i])));
   sink(out_);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The machine's sound output: the OPM and the SSG at 62,500 samples per second, the
 // PCM board at 16,540, each brought to 48 kHz stereo by a band-limited resampler,
-// summed, put through the master gain (fade-out and a click-free mute) and clipped to
-// 16 bits.
+// summed in floating point, put through the master gain (fade-out and a click-free
+// mute) and a soft limit (soft_limit.h), and rounded to 16 bits.
 //
-// Levels, in 16-bit units: one FM carrier at full level peaks at 8168, an SSG voice at
-// volume 127 as well; a PCM sample as stored plays at half its value, so that a
-// full-scale drum stands 6 dB above a full carrier.
+// Levels: one FM carrier at full level peaks at 8168 at the chip, an SSG voice at
+// volume 127 as well, a PCM sample as stored at its value. The output plays all of
+// them at half that, 6 dB of headroom: the OPM's whole 16-bit swing and a full-scale
+// drum together just reach full scale. The limit bends only what passes three
+// quarters of it.
 //
 // Every source takes its changes with their virtual time (TimedSource); rendering to a
 // time produces exactly the 48 kHz frames before that time, so a run's audio is as long

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
+#include "machine/sound/opm_phase_steps.h"
+
 namespace machine::sound {
 namespace {
 
 // Register 08h: bits 3-6 key M1, C1, M2, C2.
 constexpr std::array<int, 4> KEY_BIT_SLOTS{0, 2, 1, 3};
 
-// The increment of one 1/64-semitone pitch position (0 to 8 octaves).
-uint32_t base_increment(const OpmTables& tables, int position) {
+// The phase step of a 1/64-semitone pitch position over the eight octaves: the ROM's
+// entry, shifted down from octave 7. A position pushed past either end by DT2 or the
+// vibrato stays at the end.
+uint32_t base_increment(int position) {
   position = std::clamp(position, 0, PITCH_STEPS - 1);
-  return (uint32_t(tables.key_rom[size_t(position % STEPS_PER_OCTAVE)]) << (position / STEPS_PER_OCTAVE)) >> 2;
+  return PHASE_STEPS[size_t(position % STEPS_PER_OCTAVE)] >> (7 - position / STEPS_PER_OCTAVE);
 }
 
 }  // namespace
@@ -112,7 +116,7 @@ void Opm::update_increment(int channel, int slot) {
   uint8_t dt1_mul = op_reg(0x40, channel, slot);
   int dt1 = (dt1_mul >> 4) & 7;
   int detune = tables_.dt1[key_code5(channel)][size_t(dt1 & 3)];
-  int increment = int(base_increment(tables_, position)) + (dt1 & 4 ? -detune : detune);
+  int increment = int(base_increment(position)) + (dt1 & 4 ? -detune : detune);
   int mul = dt1_mul & 15;
   increment = mul ? increment * mul : increment >> 1;
   channels_[size_t(channel)].op[size_t(slot)].increment = uint32_t(increment) << 12;

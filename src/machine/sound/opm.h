@@ -39,6 +39,11 @@ class Opm {
   void reset();
   void write(uint8_t reg, uint8_t value);
   uint8_t reg(uint8_t index) const { return regs_[index]; }
+  // What an operator adds to its 20-bit phase each sample, with MUL, the detunes and
+  // the vibrato of the last sample rendered (slot 0-3 as in the register layout).
+  uint32_t phase_increment(int channel, int slot) const {
+    return channels_[size_t(channel & 7)].op[size_t(slot & 3)].increment >> 12;
+  }
   // Renders `frames` stereo frames, left and right interleaved.
   void generate(int16_t* stereo, size_t frames);
 

@@ -32,6 +32,13 @@ LfoLevels lfo_levels(uint8_t wave, int position, uint8_t noise_value) {
   }
 }
 
+// The vibrato in 1/64 semitone for the LFO's PM output and a PMS, as the chip shifts
+// it: down by 6 - PMS for PMS 1-5, up by PMS - 5 for 6 and 7, rounding down.
+int vibrato_offset(int pm, uint8_t pms) {
+  if (pms == 0) return 0;
+  return pms <= 5 ? pm >> (6 - pms) : pm * (1 << (pms - 5));
+}
+
 }  // namespace
 
 void Opm::clock_lfo() {
@@ -67,8 +74,7 @@ void Opm::apply_lfo(Channel& channel, int index, uint32_t lfo) {
     channel.am_attenuation = am_attenuation;
     update_levels(channel);
   }
-  // Full depth spans the PMS range in cents; 64 steps are 100 cents.
-  int offset = (int(lfo >> 16) - 128) * PMS_CENTS[pms(index)] / 200;
+  int offset = vibrato_offset(int(lfo >> 16) - 128, pms(index));
   if (offset != channel.pitch_offset) {
     channel.pitch_offset = offset;
     update_increments(index);

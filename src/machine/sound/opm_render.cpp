@@ -56,6 +56,7 @@ void Opm::render_block(int16_t* stereo, size_t frames) {
     bool noise = index == 7 && noise_enabled();
     (this->*(noise ? NOISE_RENDERERS : RENDERERS)[connection(index)])(channel, index, block);
   }
+  // The chip's own limit: the channels' sum goes to the DAC clamped to 16 bits.
   for (size_t i = 0; i < frames; ++i) {
     stereo[2 * i] = int16_t(std::clamp(block.left[i], -32768, 32767));
     stereo[2 * i + 1] = int16_t(std::clamp(block.right[i], -32768, 32767));

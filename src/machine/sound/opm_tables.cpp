@@ -6,10 +6,6 @@
 namespace machine::sound {
 namespace {
 
-// The key-code ROM at KF = 0 of each semitone from C# up; between them it rises in
-// 2^(1/768) steps.
-constexpr std::array<int, 12> SEMITONE_BASE{1299, 1376, 1458, 1545, 1637, 1734, 1837, 1946, 2062, 2185, 2315, 2452};
-
 // DT1 = 1, 2, 3 by the 5-bit key code; DT1 4-7 are the negatives of 0-3.
 constexpr std::array<std::array<uint8_t, 3>, 32> DT1_BY_KEY{{
     {0, 1, 2},  {0, 1, 2},  {0, 1, 2},  {0, 1, 2},  {1, 2, 2},  {1, 2, 3},  {1, 2, 3},  {1, 2, 3},
@@ -51,9 +47,6 @@ std::array<uint8_t, 8> eg_pattern(int rate) {
 
 OpmTables build() {
   OpmTables t{};
-  for (int i = 0; i < STEPS_PER_OCTAVE; ++i) {
-    t.key_rom[size_t(i)] = uint16_t(std::lround(SEMITONE_BASE[size_t(i / 64)] * std::exp2((i % 64) / 768.0)));
-  }
   for (size_t key = 0; key < 32; ++key) {
     t.dt1[key] = {0, DT1_BY_KEY[key][0], DT1_BY_KEY[key][1], DT1_BY_KEY[key][2]};
   }

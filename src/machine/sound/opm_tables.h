@@ -1,7 +1,7 @@
 #pragma once
-// The fixed tables of the YM2151: the key-code ROM of the phase generator, the DT1
-// offsets, the envelope generator's increment patterns, and the log-sin and exp tables
-// of the operators. Built once from the chip's documented values.
+// The fixed tables of the YM2151 built from its documented values: the DT1 offsets,
+// the envelope generator's increment patterns, and the log-sin and exp tables of the
+// operators. The phase-step ROM is measured, not built: opm_phase_steps.h.
 
 #include <array>
 #include <cstddef>
@@ -16,17 +16,12 @@ constexpr int PITCH_STEPS = 8 * STEPS_PER_OCTAVE;
 // DT2 in 1/64 semitone: x1, x1.414, x1.570, x1.731.
 constexpr std::array<int, 4> DT2_STEPS{0, 384, 500, 608};
 
-// PMS 0-7: the vibrato's full depth in cents.
-constexpr std::array<int, 8> PMS_CENTS{0, 5, 10, 20, 50, 100, 400, 700};
-
 // Log-sin values reach 2137 and attenuations (x4) 4092; the negative half of the wave
 // has its own copy of the amplitude table, NEGATIVE_HALF further on.
 constexpr size_t AMPLITUDE_STEPS = 2137 + 4092 + 1;
 constexpr uint16_t NEGATIVE_HALF = 8192;
 
 struct OpmTables {
-  // Base phase increment for each 1/64 semitone of the top octave, before the shift.
-  std::array<uint16_t, STEPS_PER_OCTAVE> key_rom;
   // DT1 1-3 offsets of the phase increment by the 5-bit key code.
   std::array<std::array<uint8_t, 4>, 32> dt1;
   // Attenuation step by rate (0-63) and pattern position (0-7).

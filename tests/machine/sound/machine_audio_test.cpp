@@ -38,8 +38,8 @@ TEST_F(MachineAudioFm, RendersTheVirtualTimeThatRan) {
 
 TEST_F(MachineAudioFm, O4AComesOutCloseTo440Hz) {
   play(sine_song());
-  // The driver's pitch: KC 48h, KF 5, whose ROM value is 1837 * 2^(5/768).
-  double expected = 1837 * std::exp2(5 / 768.0) * 16 / 4 * 62'500 / 1048576;
+  // The driver's pitch: KC 48h, KF 5, whose ROM step is 59040 >> 3.
+  double expected = (59040 >> 3) * 62'500 / 1048576.0;
   double hz = test_support::peak_frequency(side(0, 0.3, 0.5), OUT_RATE, 100, 4000);
   EXPECT_NEAR(hz, expected, expected * 0.01);
   EXPECT_NEAR(hz, 440, 440 * 0.01);
@@ -55,8 +55,8 @@ class MachineAudioPan : public MachineAudioFm, public testing::WithParamInterfac
 
 TEST_P(MachineAudioPan, PanPutsTheEnergyOnItsSide) {
   play(sine_song(GetParam().pan));
-  EXPECT_EQ(rms(side(0, 0.3, 0.5)) > 500, GetParam().left);
-  EXPECT_EQ(rms(side(1, 0.3, 0.5)) > 500, GetParam().right);
+  EXPECT_EQ(rms(side(0, 0.3, 0.5)) > 250, GetParam().left);
+  EXPECT_EQ(rms(side(1, 0.3, 0.5)) > 250, GetParam().right);
   if (!GetParam().left) {
     EXPECT_EQ(peak(side(0, 0, 1)), 0);
   }

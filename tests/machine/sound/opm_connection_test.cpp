@@ -50,7 +50,7 @@ class OpmModulation : public OpmTest, public testing::WithParamInterface<Modulat
 
 TEST_P(OpmModulation, AModulatorOnThePathAddsHarmonics) {
   const ModulationCase& c = GetParam();
-  double base = documented_pitch_hz(2062, 4);
+  double base = documented_pitch_hz(65984, 4);
   auto second_harmonic = [&](uint8_t keys) {
     opm_.reset();
     set_channel(0, uint8_t(c.connection));
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, OpmModulation,
                                          ModulationCase{5, M1, M2}, ModulationCase{6, M1, C1}));
 
 TEST_F(OpmTest, FeedbackTurnsM1FromASineIntoABrighterWave) {
-  double base = documented_pitch_hz(2062, 4);
+  double base = documented_pitch_hz(65984, 4);
   auto second_harmonic = [&](uint8_t feedback) {
     opm_.reset();
     set_channel(0, 7, feedback);

@@ -75,10 +75,10 @@ class OpmTest : public testing::Test {
   Opm opm_;
 };
 
-// The phase rules of the chip's documentation, worked by hand: the key-code ROM value
-// shifted by the octave, over 2^20, at 62,500 samples per second.
-inline double documented_pitch_hz(double rom_value, int octave) {
-  return rom_value * (1 << octave) / 4 * OPM_RATE / 1048576.0;
+// The phase rules of the chip's documentation, worked by hand: the ROM's step for
+// octave 7 shifted down to the octave, over 2^20, at 62,500 samples per second.
+inline double documented_pitch_hz(double octave_7_step, int octave) {
+  return octave_7_step / (1 << (7 - octave)) * OPM_RATE / 1048576.0;
 }
 
 }  // namespace machine::sound

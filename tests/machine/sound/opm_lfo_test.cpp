@@ -1,6 +1,7 @@
-// The LFO heard as tremolo and vibrato (depths, sensitivities, waves, rate, reset) and
-// the noise generator on channel 7.
+// The LFO heard as tremolo and vibrato (depths, sensitivities, waves, rate, reset), the
+// vibrato's exact offset of the key index, and the noise generator on channel 7.
 #include <cmath>
+#include <utility>
 
 #include "opm_fixture.h"
 
@@ -129,28 +130,75 @@ TEST_F(OpmLfo, ResetHoldsTheLfoAtItsStart) {
   EXPECT_NEAR(level_db(running, 0.6, 0.3), 0, 0.6);
 }
 
+// The key code and fraction of a pitch position, in 1/64 semitone up from octave 0's
+// C#: the note codes skip 3, 7, 11 and 15.
+std::pair<uint8_t, uint8_t> key_at(int position) {
+  int semitone = position % 768 / 64;
+  return {uint8_t((position / 768) << 4 | (semitone + semitone / 3)), uint8_t(position % 64)};
+}
+
+// The step of a carrier at MUL 1 keyed at a pitch position, without vibrato.
+uint32_t plain_step(int position) {
+  Opm plain;
+  auto [key_code, key_fraction] = key_at(position);
+  plain.write(0x58, 0x01);
+  plain.write(0x28, key_code);
+  plain.write(0x30, uint8_t(key_fraction << 2));
+  return plain.phase_increment(0, C2);
+}
+
+struct PmCase {
+  uint8_t pms;
+  uint8_t pmd;
+  int up;    // the offset of the square's first half, its PM output (127 * PMD) >> 7
+  int down;  // and of its second half, (-128 * PMD) >> 7
+};
+
+class OpmPmDepth : public OpmLfo, public testing::WithParamInterface<PmCase> {};
+
+TEST_P(OpmPmDepth, PmsShiftsTheLfoOutputIntoTheKeyIndex) {
+  const PmCase& c = GetParam();
+  constexpr int KC_40H = 4 * 768;
+  lfo(SQUARE, SLOW_LFRQ, 0, c.pmd);
+  opm_.write(0x38, uint8_t(c.pms << 4));
+  one_carrier(0, 0x40);
+  render(0.1 * SLOW_PERIOD_S);
+  EXPECT_EQ(opm_.phase_increment(0, C2), plain_step(KC_40H + c.up)) << "PMS " << int(c.pms) << " up";
+  render(0.5 * SLOW_PERIOD_S);
+  // Below KC 40h the offset takes the pitch into octave 3.
+  EXPECT_EQ(opm_.phase_increment(0, C2), plain_step(KC_40H + c.down)) << "PMS " << int(c.pms) << " down";
+}
+
+// PMS 1-5 shift the PM output down by 6 - PMS, 6 and 7 up by PMS - 5; a negative one
+// rounds down.
+INSTANTIATE_TEST_SUITE_P(Depths, OpmPmDepth,
+                         testing::Values(PmCase{0, 127, 0, 0}, PmCase{1, 127, 3, -4}, PmCase{2, 127, 7, -8},
+                                         PmCase{3, 127, 15, -16}, PmCase{4, 127, 31, -32}, PmCase{5, 127, 63, -64},
+                                         PmCase{6, 127, 252, -254}, PmCase{7, 127, 504, -508}, PmCase{1, 50, 1, -2},
+                                         PmCase{3, 50, 6, -7}, PmCase{5, 50, 24, -25}, PmCase{7, 50, 196, -200}));
+
 struct VibratoCase {
   uint8_t pms;
-  double cents;  // the full depth either way
+  int span;  // from the lowest pitch to the highest, in 1/64 semitone
 };
 
 class OpmVibrato : public OpmLfo, public testing::WithParamInterface<VibratoCase> {};
 
-TEST_P(OpmVibrato, PmsSetsTheDepthInCents) {
+TEST_P(OpmVibrato, PmsSetsTheDepthHeard) {
   const VibratoCase& c = GetParam();
   lfo(SQUARE, SLOW_LFRQ, 0, 127);
   tone(c.pms, 0);
   std::vector<int16_t> out = render(SLOW_PERIOD_S);
-  double base = documented_pitch_hz(2062, 4);
+  double base = documented_pitch_hz(65984, 4);
   double high = peak_frequency(left_channel(out, 0.1 * SLOW_PERIOD_S, 0.3 * SLOW_PERIOD_S), OPM_RATE, base * 0.6, base * 1.6);
   double low = peak_frequency(left_channel(out, 0.6 * SLOW_PERIOD_S, 0.3 * SLOW_PERIOD_S), OPM_RATE, base * 0.6, base * 1.6);
-  double expected = std::exp2(2 * c.cents / 1200);
+  double expected = std::exp2(c.span / 768.0);
   EXPECT_NEAR(high / low, expected, 0.02 * expected) << "PMS " << int(c.pms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, OpmVibrato,
-                         testing::Values(VibratoCase{0, 0}, VibratoCase{4, 50}, VibratoCase{5, 100}, VibratoCase{6, 400},
-                                         VibratoCase{7, 700}));
+                         testing::Values(VibratoCase{0, 0}, VibratoCase{4, 31 + 32}, VibratoCase{5, 63 + 64},
+                                         VibratoCase{6, 252 + 254}, VibratoCase{7, 504 + 508}));
 
 class OpmNoise : public OpmTest {
  protected:
@@ -165,7 +213,7 @@ class OpmNoise : public OpmTest {
 TEST_F(OpmNoise, ReplacesChannel7sC2WithNoise) {
   noise(16);
   std::vector<double> out = left_channel(render(0.5), 0.1);
-  double base = documented_pitch_hz(2062, 4);
+  double base = documented_pitch_hz(65984, 4);
   EXPECT_GT(rms(out), 500);
   // No tone at the operator's pitch (a sine would measure 1.4 times its RMS).
   EXPECT_LT(test_support::tone_amplitude(out, OPM_RATE, base), 0.15 * rms(out));
@@ -175,7 +223,7 @@ TEST_F(OpmNoise, OtherChannelsKeepTheirSine) {
   opm_.write(0x0F, 0x90);
   one_carrier(6, 0x4A);
   std::vector<double> out = left_channel(render(0.5), 0.1);
-  double base = documented_pitch_hz(2062, 4);
+  double base = documented_pitch_hz(65984, 4);
   EXPECT_NEAR(test_support::tone_amplitude(out, OPM_RATE, base), 8168, 100);
 }
 

@@ -17,7 +17,7 @@ constexpr int PART_Q = 9;
 constexpr int PART_W = 15;
 constexpr double TICK_S = 56 * 256e-6;  // Timer B 200
 constexpr double FULL_PCM = 8000;       // a sample of 16000 as the mix plays it
-constexpr double FULL_CARRIER = 8168;   // one FM carrier at TL 0
+constexpr double FULL_CARRIER = 4084;   // one FM carrier at TL 0 as the mix plays it
 constexpr double P_HZ = 1000;
 constexpr double Q_HZ = 3000;
 
