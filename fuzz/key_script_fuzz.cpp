@@ -36,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     tokens = host::parse_key_script(script);
   } catch (const host::KeyScriptError& error) {
+    // One line, the token shown whole: a control byte in it is spelled out.
     std::string_view message = error.what();
-    size_t quote = message.find('\'');
-    if (message.find('\n') != std::string_view::npos || quote == std::string_view::npos || message.back() != '\'') {
+    if (message.find('\n') != std::string_view::npos || message.find('\'') == std::string_view::npos ||
+        message.back() != '\'') {
       std::abort();
     }
-    if (script.find(message.substr(quote + 1, message.size() - quote - 2)) == std::string_view::npos) std::abort();
     return 0;
   }
   for (const host::KeyToken& token : tokens) check(token);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 #include "machine/pc98/keyboard.h"
@@ -16,8 +17,23 @@ std::string upper(std::string_view text) {
   return out;
 }
 
+// The token as one line can show it: control bytes (a NUL, a line end) as \xNN.
+std::string shown(std::string_view token) {
+  std::string text;
+  for (unsigned char c : token) {
+    if (c >= 0x20 && c != 0x7F) {
+      text += char(c);
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    text += escaped;
+  }
+  return text;
+}
+
 [[noreturn]] void unusable(std::string_view token, std::string_view why) {
-  throw KeyScriptError("key script: " + std::string(why) + ": '" + std::string(token) + "'");
+  throw KeyScriptError("key script: " + std::string(why) + ": '" + shown(token) + "'");
 }
 
 uint32_t parse_ms(std::string_view token, std::string_view digits) {

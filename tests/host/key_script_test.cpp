@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScript,
                                          BadScriptCase{"wait:86400001", "wait:86400001"},
                                          BadScriptCase{"hold:A:4294967295", "hold:A:4294967295"},
                                          BadScriptCase{"wait:+5", "wait:+5"},
+                                         // A control byte is spelled out: the line stays one line.
+                                         BadScriptCase{std::string("A\x01\0B", 4), "A\\x01\\x00B"},
                                          BadScriptCase{"shot:", "shot:"}, BadScriptCase{"press:A", "press:A"}));
 
 TEST(CaptureToken, IsTheTokenThatReadsAsTheCapture) {
