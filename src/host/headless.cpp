@@ -13,11 +13,12 @@ int run_headless(const HostOptions& options, const machine::ProgramEntry& progra
                  std::ostream& errors) {
   return unless_unusable(errors, [&] {
     std::vector<KeyToken> tokens = read_key_script(options);
+    check_output_paths(options, tokens);
     machine::Machine machine(options.machine);
     RunSound sound(machine, options.wav_path, nullptr);
     ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, options.tail_ms * machine::NS_PER_MS};
     int status = run_scripted(machine, program, options, tokens, timing,
-                              [&machine](const Capture& capture) { write_capture(machine, capture); }, out);
+                              [&machine](const Capture& capture) { write_capture(machine, capture); }, out, errors);
     sound.finish();
     return status;
   });

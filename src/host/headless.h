@@ -13,10 +13,10 @@ namespace host {
 machine::ProgramEntry default_program();
 
 // Runs `program` as the options say. Returns the exit status: the program's exit code
-// when it ended, 3 when it was still running at the end of the script, 2 when the
-// options, the key script or the machine's configuration could not be used or a file
-// could not be written (one line on `errors`). The program's standard output goes to
-// `out` as UTF-8.
+// when it ended, STATUS_STILL_RUNNING when it was still running at the end of the
+// script, STATUS_UNUSABLE when the options, the key script or the machine's
+// configuration could not be used or a file could not be written (one line on
+// `errors`). The program's standard output goes to `out` as UTF-8.
 int run_headless(const HostOptions& options, const machine::ProgramEntry& program, std::ostream& out,
                  std::ostream& errors);
 

@@ -26,6 +26,7 @@ using CaptureWriter = std::function<void(const Capture&)>;
 class KeyScriptPlayer {
  public:
   // `write` takes the captures; by default write_capture() of the machine's state.
+  // Throws KeyScriptError for a script longer than the machine's clock can count.
   KeyScriptPlayer(machine::Machine& machine, const std::vector<KeyToken>& tokens, ScriptTiming timing,
                   CaptureWriter write = {});
   KeyScriptPlayer(const KeyScriptPlayer&) = delete;
@@ -33,8 +34,11 @@ class KeyScriptPlayer {
 
   // A capture of the script that could not be written; the run was stopped there.
   const std::optional<std::string>& failure() const { return failure_; }
+  // The captures of the script whose time never came: the run had ended before.
+  std::vector<Capture> missed_captures() const;
 
  private:
+  void check_length(const std::vector<KeyToken>& tokens) const;
   // Schedules one token at `at_ns`; returns when it has finished.
   machine::Nanoseconds schedule(const KeyToken& token, machine::Nanoseconds at_ns);
 
@@ -42,6 +46,11 @@ class KeyScriptPlayer {
   ScriptTiming timing_;
   CaptureWriter write_;
   std::optional<std::string> failure_;
+  struct ScriptCapture {
+    Capture capture;
+    bool came = false;
+  };
+  std::vector<ScriptCapture> captures_;
 };
 
 }  // namespace host

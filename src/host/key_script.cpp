@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 #include "machine/pc98/keyboard.h"
@@ -16,18 +17,36 @@ std::string upper(std::string_view text) {
   return out;
 }
 
+// The token as one line can show it: control bytes (a NUL, a line end) as \xNN.
+std::string shown(std::string_view token) {
+  std::string text;
+  for (unsigned char c : token) {
+    if (c >= 0x20 && c != 0x7F) {
+      text += char(c);
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    text += escaped;
+  }
+  return text;
+}
+
 [[noreturn]] void unusable(std::string_view token, std::string_view why) {
-  throw KeyScriptError("key script: " + std::string(why) + ": '" + std::string(token) + "'");
+  throw KeyScriptError("key script: " + std::string(why) + ": '" + shown(token) + "'");
 }
 
 uint32_t parse_ms(std::string_view token, std::string_view digits) {
-  uint32_t ms = 0;
+  uint64_t ms = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
-  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) {
-    unusable(token, "expected a time in ms");
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || ms > SCRIPT_MS_MAX) {
+    unusable(token, "expected a time in ms up to " + std::to_string(SCRIPT_MS_MAX));
   }
-  return ms;
+  return uint32_t(ms);
 }
+
+// The capture tokens' words, in the order of Capture::Kind.
+constexpr std::string_view CAPTURE_WORDS[] = {"shot", "vram", "dump"};
 
 using machine::pc98::SCAN_CAPS;
 using machine::pc98::SCAN_CTRL;
@@ -87,13 +106,17 @@ KeyToken parse_token(std::string_view token) {
   std::string_view rest = token.substr(colon + 1);
   if (word == "HOLD") return parse_hold(token, rest);
   if (word == "WAIT") return Wait{parse_ms(token, rest)};
-  if (word == "SHOT") return parse_capture(token, Capture::SCREENSHOT, rest);
-  if (word == "VRAM") return parse_capture(token, Capture::VRAM, rest);
-  if (word == "DUMP") return parse_capture(token, Capture::DUMP, rest);
+  for (Capture::Kind kind : {Capture::SCREENSHOT, Capture::VRAM, Capture::DUMP}) {
+    if (word == upper(CAPTURE_WORDS[kind])) return parse_capture(token, kind, rest);
+  }
   unusable(token, "unknown token");
 }
 
 }  // namespace
+
+std::string capture_token(const Capture& capture) {
+  return std::string(CAPTURE_WORDS[capture.kind]) + ":" + capture.path;
+}
 
 std::vector<KeyToken> parse_key_script(std::string_view script) {
   std::vector<KeyToken> tokens;

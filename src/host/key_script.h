@@ -9,6 +9,7 @@
 //   hold:KEY:MS       KEY (or SHIFT, CTRL, GRPH) held in the bitmap for MS ms
 //   caps, kana        toggle the lock
 //   wait:MS           MS ms pass
+//                     (MS of hold and wait at most SCRIPT_MS_MAX)
 //   shot:F.png, vram:F, dump:F.json
 //                     write a screenshot, the dots, the machine's state at that moment
 
@@ -51,11 +52,17 @@ struct Capture {
 
 using KeyToken = std::variant<KeyPress, KeyHold, LockToggle, Wait, Capture>;
 
+// The longest time a token, the key gap or the tail may take: a day of virtual time.
+constexpr uint32_t SCRIPT_MS_MAX = 24 * 60 * 60 * 1000;
+
 // A token the script cannot use; the message names it.
 struct KeyScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
 std::vector<KeyToken> parse_key_script(std::string_view script);
+
+// The token that asks for `capture` ("shot:F.png").
+std::string capture_token(const Capture& capture);
 
 }  // namespace host

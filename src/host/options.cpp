@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 
 #include <CLI/CLI.hpp>
+
+#include "host/key_script.h"
+#include "host/scripted_run.h"
 
 namespace host {
 namespace {
@@ -84,6 +88,33 @@ std::optional<unsigned> parse_version(const std::string& option, const std::stri
   return version;
 }
 
+// A whole number from `least` to `most`, in decimal digits alone: no sign, no base
+// prefix, no leading zero read as octal. Taken in 64 bits, so no value wraps before
+// it is checked.
+uint32_t parse_number(const std::string& option, const std::string& text, uint32_t least, uint32_t most) {
+  uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  bool digits = !text.empty() && std::ranges::all_of(text, [](unsigned char c) { return std::isdigit(c); });
+  if (!digits || error != std::errc{} || end != text.data() + text.size() || value < least || value > most) {
+    throw BadValue(option + ": expected a number from " + std::to_string(least) + " to " + std::to_string(most) +
+                   ", got '" + text + "'");
+  }
+  return uint32_t(value);
+}
+
+// The numbers of the command line as text, read by parse_number once CLI11 has them.
+struct Number {
+  const char* option;
+  uint32_t least, most;
+  uint32_t* target;
+  std::string text;
+  CLI::Option* given = nullptr;
+};
+
+// A file option given as "" names no file: it is refused rather than ignored.
+const CLI::Validator FILE_NAME(
+    [](std::string& value) { return value.empty() ? std::string("expected a file name") : std::string(); }, "");
+
 }  // namespace
 
 std::string command_tail(const std::vector<std::string>& program_args) {
@@ -104,10 +135,23 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   CLI::App app("HERVO: the MDX music selector on an emulated PC-9801", "hervo");
   std::vector<std::string> drives, env, attribs;
   std::string mxdrv, zindo;
+  // A deque keeps each entry in place: CLI11 holds on to its text.
+  std::deque<Number> numbers;
+  auto number = [&](const char* option, uint32_t& target, uint32_t least, uint32_t most, const char* type,
+                    const std::string& description) {
+    Number& entry = numbers.emplace_back(Number{option, least, most, &target, "", nullptr});
+    std::string range = " (" + std::to_string(least) + "-" + std::to_string(most) + ")";
+    entry.given = app.add_option(option, entry.text, description + range)->type_name(type);
+    return entry.given;
+  };
   auto* headless = app.add_flag("--headless", options.headless, "Run without a window, driven by a key script");
   app.add_option("DIR", options.folder, "Host folder for drive A: (the window's default: the bundled library)")
       ->type_name("");
-  app.footer("Arguments after -- are the program's own command line (the selector's L, N and P).");
+  app.footer(
+      "Arguments after -- are the program's own command line (the selector's L, N and P).\n"
+      "Exit status: the program's exit code when it ended; " + std::to_string(STATUS_STILL_RUNNING) +
+      " when it was still running at the end; " + std::to_string(STATUS_UNUSABLE) +
+      " for an option, key script or file that cannot be used.");
   app.add_option("--drive", drives, "Map drive X: to host folder DIR (X= alone: a drive with no disk)")
       ->type_name("X=DIR")
       ->allow_extra_args(false);
@@ -116,25 +160,37 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   app.add_option("--attrib", attribs, "DOS attributes (letters of R H S A) of a file or folder")
       ->type_name("X:\\PATH=LETTERS")
       ->allow_extra_args(false);
-  app.add_option("--mem-kib", config.mem_kib, "Conventional memory free for the program's blocks")
-      ->check(CLI::Range(0u, 640u));
+  number("--mem-kib", config.mem_kib, 0, machine::MEM_KIB_MAX, "KIB", "Conventional memory free for the program's blocks");
   auto* keys = app.add_option("--keys", options.keys, "The key script")->type_name("TOKENS");
-  app.add_option("--keys-file", options.keys_file, "Read the key script from file F")->type_name("F")->excludes(keys);
-  app.add_option("--key-gap-ms", options.key_gap_ms, "Virtual time between two tokens");
-  app.add_option("--tail-ms", options.tail_ms, "Virtual time to run after the last token");
-  app.add_option("--screenshot", options.screenshot_path, "640x400 PNG of the screen at the end")->type_name("F.png");
-  app.add_option("--vram", options.vram_path, "Colour number of each dot, 256,000 bytes, at the end")->type_name("F");
-  app.add_option("--dump", options.dump_path, "The machine's state as JSON at the end")->type_name("F.json");
-  app.add_option("--wav", options.wav_path, "The sound of the whole run, 16-bit stereo at 48 kHz")->type_name("F.wav");
+  app.add_option("--keys-file", options.keys_file, "Read the key script from file F")
+      ->type_name("F")
+      ->check(FILE_NAME)
+      ->excludes(keys);
+  number("--key-gap-ms", options.key_gap_ms, 0, SCRIPT_MS_MAX, "MS", "Virtual time between two tokens");
+  number("--tail-ms", options.tail_ms, 0, SCRIPT_MS_MAX, "MS", "Virtual time to run after the last token");
+  app.add_option("--screenshot", options.screenshot_path, "640x400 PNG of the screen at the end")
+      ->type_name("F.png")
+      ->check(FILE_NAME);
+  app.add_option("--vram", options.vram_path, "Colour number of each dot, 256,000 bytes, at the end")
+      ->type_name("F")
+      ->check(FILE_NAME);
+  app.add_option("--dump", options.dump_path, "The machine's state as JSON at the end")
+      ->type_name("F.json")
+      ->check(FILE_NAME);
+  app.add_option("--wav", options.wav_path, "The sound of the whole run, 16-bit stereo at 48 kHz")
+      ->type_name("F.wav")
+      ->check(FILE_NAME);
   auto* mxdrv_option = app.add_option("--mxdrv", mxdrv, "MXDRV version to load, or none")->type_name("VERSION|none");
-  app.add_option("--mxdrv-buffer", config.mxdrv_buffer_bytes, "MXDRV's song buffer")->type_name("BYTES");
-  app.add_option("--mxdrv-preload", config.mxdrv_preload, "A song playing since power-on")->type_name("FILE");
+  number("--mxdrv-buffer", config.mxdrv_buffer_bytes, 1, machine::MXDRV_BUFFER_BYTES_MAX, "BYTES",
+         "MXDRV's song buffer, as far as memory allows");
+  app.add_option("--mxdrv-preload", config.mxdrv_preload, "A song playing since power-on, as large as the buffer")
+      ->type_name("FILE")
+      ->check(FILE_NAME);
   auto* zindo_option = app.add_option("--zindo", zindo, "ZINDO version to load, or none")->type_name("VERSION|none");
-  app.add_option("--zindo-capacity", config.zindo_capacity_bytes, "ZINDO's sample memory")->type_name("BYTES");
+  number("--zindo-capacity", config.zindo_capacity_bytes, 0, machine::ZINDO_CAPACITY_BYTES_MAX, "BYTES",
+         "ZINDO's sample memory");
   app.add_option("--zindo-held", config.zindo_held, "The bank ZINDO holds from an earlier run")->type_name("NAME");
-  app.add_option("--scale", options.scale, "The window's size in times 640 x 400")
-      ->check(CLI::Range(1u, 16u))
-      ->excludes(headless);
+  number("--scale", options.scale, 1, SCALE_MAX, "N", "The window's size in times 640 x 400")->excludes(headless);
   app.add_flag("--fullscreen", options.fullscreen, "The window on the whole screen")->excludes(headless);
   app.add_flag("--mute", options.mute, "No sound from the window")->excludes(headless);
 
@@ -142,6 +198,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(own.rbegin(), own.rend());
     app.parse(reversed);
+    for (Number& entry : numbers) {
+      if (entry.given->count()) *entry.target = parse_number(entry.option, entry.text, entry.least, entry.most);
+    }
     config.drives = parse_drives(drives);
     if (!options.folder.empty() && !config.drives.emplace('A', options.folder).second) {
       throw BadValue("DIR and --drive A= both give drive A:");
@@ -153,9 +212,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   } catch (const CLI::CallForHelp&) {
     return EarlyExit{0, app.help()};
   } catch (const CLI::ParseError& error) {
-    return EarlyExit{2, std::string("hervo: ") + error.what()};
+    return EarlyExit{STATUS_UNUSABLE, std::string("hervo: ") + error.what()};
   } catch (const BadValue& error) {
-    return EarlyExit{2, std::string("hervo: ") + error.what()};
+    return EarlyExit{STATUS_UNUSABLE, std::string("hervo: ") + error.what()};
   }
   return options;
 }

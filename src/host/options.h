@@ -11,6 +11,9 @@
 
 namespace host {
 
+// The largest window, in times 640 x 400.
+constexpr unsigned SCALE_MAX = 16;
+
 struct HostOptions {
   bool headless = false;
   // DIR, the host folder of drive A: (it goes into the machine's drives).
@@ -37,7 +40,7 @@ struct HostOptions {
 
 // The outcome of reading the command line: options to run with, or an exit right away
 // with a message (help text to stdout with status 0, or one error line to stderr with
-// status 2).
+// STATUS_UNUSABLE).
 struct EarlyExit {
   int status;
   std::string message;

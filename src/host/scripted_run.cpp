@@ -1,11 +1,10 @@
 #include "host/scripted_run.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "host/capture.h"
+#include "host/output_path.h"
 #include "machine/core/sjis.h"
 #include "machine/dos/dos.h"
+#include "machine/input_file.h"
 
 namespace host {
 namespace {
@@ -20,20 +19,28 @@ void write_end_captures(const HostOptions& options, const CaptureWriter& write) 
 
 std::vector<KeyToken> read_key_script(const HostOptions& options) {
   if (options.keys_file.empty()) return parse_key_script(options.keys);
-  std::ifstream in(options.keys_file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) throw KeyScriptError("cannot read the key script " + options.keys_file);
-  return parse_key_script(text.str());
+  return parse_key_script(machine::read_input_file("the key script", options.keys_file, KEY_SCRIPT_BYTES_MAX));
+}
+
+void check_output_paths(const HostOptions& options, const std::vector<KeyToken>& tokens) {
+  for (const std::string* path : {&options.screenshot_path, &options.vram_path, &options.dump_path, &options.wav_path}) {
+    if (!path->empty()) check_output_path(*path);
+  }
+  for (const KeyToken& token : tokens) {
+    if (const auto* capture = std::get_if<Capture>(&token)) check_output_path(capture->path);
+  }
 }
 
 int run_scripted(machine::Machine& machine, const machine::ProgramEntry& program, const HostOptions& options,
                  const std::vector<KeyToken>& tokens, ScriptTiming timing, const CaptureWriter& write,
-                 std::ostream& out) {
+                 std::ostream& out, std::ostream& errors) {
   KeyScriptPlayer player(machine, tokens, timing, write);
   machine::RunResult result = machine.run_program(program, command_tail(options.program_args));
   out << machine::sjis_to_utf8(machine.dos().stdout_bytes()) << std::flush;
   if (player.failure()) throw CaptureError(*player.failure());
+  for (const Capture& missed : player.missed_captures()) {
+    errors << "hervo: key script: '" << capture_token(missed) << "' not written: the run had ended before it\n";
+  }
   write_end_captures(options, write);
   return result.ended ? result.exit_code : STATUS_STILL_RUNNING;
 }

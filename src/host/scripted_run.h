@@ -14,18 +14,30 @@
 
 namespace host {
 
-constexpr int STATUS_UNUSABLE = 2;
-constexpr int STATUS_STILL_RUNNING = 3;
+// The front ends' own exit statuses, apart from the selector's exit codes (0 to 5):
+// the run ended with the program still running; an option, the key script or a file
+// cannot be used.
+constexpr int STATUS_STILL_RUNNING = 124;
+constexpr int STATUS_UNUSABLE = 64;
+
+// The longest key script file: far more tokens than any run needs.
+constexpr size_t KEY_SCRIPT_BYTES_MAX = 1024 * 1024;
 
 // The tokens of --keys, or of the file --keys-file names.
 std::vector<KeyToken> read_key_script(const HostOptions& options);
 
+// Every file the options and the script's captures will write (CaptureError for the
+// first that cannot be written), before anything runs.
+void check_output_paths(const HostOptions& options, const std::vector<KeyToken>& tokens);
+
 // Runs `program` on `machine` with the script, writes its standard output to `out` as
-// UTF-8 and the captures the options ask for at the end. Returns the program's exit
-// code, or STATUS_STILL_RUNNING when the machine was stopped before it ended.
+// UTF-8 and the captures the options ask for at the end; each capture of the script
+// that never came because the run had ended gets one line on `errors`. Returns the
+// program's exit code, or STATUS_STILL_RUNNING when the machine was stopped before it
+// ended.
 int run_scripted(machine::Machine& machine, const machine::ProgramEntry& program, const HostOptions& options,
                  const std::vector<KeyToken>& tokens, ScriptTiming timing, const CaptureWriter& write,
-                 std::ostream& out);
+                 std::ostream& out, std::ostream& errors);
 
 // Runs `body`; a key script, a configuration or a file that cannot be used gives one
 // line on `errors` and STATUS_UNUSABLE.

@@ -119,6 +119,7 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
   SdlQuit sdl_quit;
   return unless_unusable(errors, [&] {
     std::vector<KeyToken> tokens = read_key_script(options);
+    check_output_paths(options, tokens);
     machine::MachineConfig config = with_drive_a(options);
     std::optional<ScreenWindow> window;
     try {
@@ -138,7 +139,7 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
     WindowRun run(machine, *window);
     ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, std::nullopt};
     int status = run_scripted(machine, program, options, tokens, timing,
-                              [&run](const Capture& capture) { run.write(capture); }, out);
+                              [&run](const Capture& capture) { run.write(capture); }, out, errors);
     sound.finish();
     ring.wait_played(WAIT_PLAYED);
     return status;

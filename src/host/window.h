@@ -12,11 +12,11 @@ namespace host {
 
 // Runs `program` as the options say, drive A: on the options' folder or else the
 // bundled library. A key script plays as in the headless runner but does not end the
-// run; its screenshots are what the window shows. Returns the program's exit code; 3
-// when the machine had to be stopped (the window was closed and the program did not
-// end); 2, with one line on `errors`, when there is no display or an option, the key
-// script or the machine's configuration cannot be used. The program's standard output
-// goes to `out` as UTF-8.
+// run; its screenshots are what the window shows. Returns the program's exit code;
+// STATUS_STILL_RUNNING when the machine had to be stopped (the window was closed and
+// the program did not end); STATUS_UNUSABLE, with one line on `errors`, when there is
+// no display or an option, the key script, a file or the machine's configuration
+// cannot be used. The program's standard output goes to `out` as UTF-8.
 int run_window(const HostOptions& options, const machine::ProgramEntry& program, std::ostream& out,
                std::ostream& errors);
 

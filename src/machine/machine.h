@@ -47,12 +47,6 @@ namespace sound {
 class MachineAudio;
 }
 
-// Host-side input the machine cannot use (a folder that does not exist, a song file
-// that cannot be read): the front ends print the message and exit non-zero.
-struct ConfigError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // The virtual time one platform call costs (one instruction's worth, about).
 constexpr Nanoseconds PLATFORM_CALL_NS = 500;
 

@@ -2,9 +2,14 @@
 // the middle of a key script, and the line it gives for what it cannot use.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "host/headless.h"
+#include "host/scripted_run.h"
 #include "host/test_program.h"
 #include "host_fixture.h"
 #include "machine/machine.h"
@@ -33,11 +38,11 @@ class Headless : public ScratchFolder {
   std::ostringstream out, errors;
 };
 
-TEST_F(Headless, StillRunningAtTheEndGivesStatus3AndWritesEverything) {
+TEST_F(Headless, StillRunningAtTheEndGivesStatus124AndWritesEverything) {
   options.screenshot_path = path("s.png");
   options.vram_path = path("v.raw");
   options.dump_path = path("d.json");
-  EXPECT_EQ(run(poll_forever), 3);
+  EXPECT_EQ(run(poll_forever), 124);
   Png png = read_png("s.png");
   EXPECT_EQ(png.width, 640);
   EXPECT_EQ(png.height, 400);
@@ -48,11 +53,16 @@ TEST_F(Headless, StillRunningAtTheEndGivesStatus3AndWritesEverything) {
   EXPECT_EQ(errors.str(), "");
 }
 
-TEST_F(Headless, AProgramThatEndsGivesItsExitCodeAndDropsTheRestOfTheScript) {
-  options.keys = "wait:10 dump:" + path("late.json");
+TEST_F(Headless, AProgramThatEndsGivesItsExitCodeAndTellsEachCaptureOfTheScriptItDropped) {
+  options.keys = "wait:10 dump:" + path("late.json") + " A shot:" + path("late.png");
   options.dump_path = path("d.json");
   EXPECT_EQ(run([] { return 7; }), 7);
   EXPECT_FALSE(exists("late.json"));
+  EXPECT_FALSE(exists("late.png"));
+  EXPECT_EQ(errors.str(), "hervo: key script: 'dump:" + path("late.json") +
+                              "' not written: the run had ended before it\n"
+                              "hervo: key script: 'shot:" +
+                              path("late.png") + "' not written: the run had ended before it\n");
   nlohmann::json dump = read_json("d.json");
   EXPECT_EQ(dump["running"], false);
   EXPECT_EQ(dump["exit_code"], 7);
@@ -71,7 +81,7 @@ TEST_F(Headless, CapturesInTheScriptShowTheMachineAtThatMoment) {
               runtime::poke16(0, 0xF0 * 4, 0x1234);
               return poll_forever();
             }),
-            3);
+            124);
   nlohmann::json early = read_json("early.json");
   EXPECT_EQ(early["running"], true);
   EXPECT_EQ(early["vectors_changed"], nlohmann::json::array());
@@ -89,7 +99,7 @@ TEST_F(Headless, AnUnknownTokenIsNamedAndNothingRuns) {
               ran = true;
               return 0;
             }),
-            2);
+            64);
   EXPECT_FALSE(ran);
   EXPECT_FALSE(exists("d.json"));
   EXPECT_EQ(errors.str(), "hervo: key script: unknown token: 'JUMP'\n");
@@ -101,35 +111,115 @@ TEST_F(Headless, TheKeyScriptCanComeFromAFile) {
     script << "wait:10\n  dump:" << path("d.json") << "\n";
   }
   options.keys_file = path("keys.txt");
-  EXPECT_EQ(run(poll_forever), 3);
+  EXPECT_EQ(run(poll_forever), 124);
   EXPECT_TRUE(exists("d.json"));
-  options.keys_file = path("missing.txt");
-  EXPECT_EQ(run(poll_forever), 2);
-  EXPECT_NE(errors.str().find("missing.txt"), std::string::npos) << errors.str();
 }
 
-TEST_F(Headless, AFileThatCannotBeWrittenIsNamedWithStatus2) {
-  std::string unwritable = path("no/such/folder/s.png");
-  options.screenshot_path = unwritable;
-  EXPECT_EQ(run(poll_forever), 2);
-  EXPECT_NE(errors.str().find(unwritable), std::string::npos) << errors.str();
+// A host file that is no key script, or no song, is named before anything runs: a FIFO
+// is not waited on and a device not read.
+struct InputCase {
+  const char* name;
+  std::function<std::string(const std::filesystem::path& folder)> make;  // the path to give, in the scratch folder
+  const char* why;
+};
 
-  // In the script: the run stops there.
-  options.screenshot_path.clear();
-  options.keys = "dump:" + path("no/such/d.json") + " wait:10000";
+class UnusableInputs : public Headless, public testing::WithParamInterface<InputCase> {
+ protected:
+  void expect_unusable(const std::string& given) {
+    bool ran = false;
+    EXPECT_EQ(run([&] {
+                ran = true;
+                return 0;
+              }),
+              64);
+    EXPECT_FALSE(ran);
+    std::string line = errors.str();
+    EXPECT_NE(line.find(given + ": " + GetParam().why), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  }
+};
+
+TEST_P(UnusableInputs, AsAKeyScriptAreNamedWithTheUnusableStatus) {
+  options.keys_file = GetParam().make(path(""));
+  expect_unusable(options.keys_file);
+}
+
+TEST_P(UnusableInputs, AsASongToPreloadAreNamedWithTheUnusableStatus) {
+  options.machine.mxdrv_preload = GetParam().make(path(""));
+  expect_unusable(options.machine.mxdrv_preload);
+}
+
+std::string fifo(const std::filesystem::path& folder) {
+  std::string name = (folder / "fifo").string();
+  if (mkfifo(name.c_str(), 0600) != 0) ADD_FAILURE() << "cannot make " << name;
+  return name;
+}
+
+std::string huge(const std::filesystem::path& folder) {
+  std::string name = (folder / "huge").string();
+  std::ofstream(name, std::ios::binary) << std::string(KEY_SCRIPT_BYTES_MAX + 1, ' ');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableInputs,
+    testing::Values(InputCase{"missing", [](const auto& folder) { return (folder / "missing.txt").string(); },
+                              "No such file or directory"},
+                    InputCase{"folder", [](const auto& folder) { return folder.string(); }, "a folder, not a file"},
+                    InputCase{"fifo", fifo, "not a regular file"},
+                    InputCase{"device", [](const auto&) { return std::string("/dev/zero"); }, "not a regular file"},
+                    InputCase{"huge", huge, "larger than"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Headless, AFileThatCannotBeWrittenIsNamedBeforeTheProgramRuns) {
+  bool ran = false;
+  auto program = [&] {
+    ran = true;
+    return poll_forever();
+  };
+  { std::ofstream(path("file")) << "x"; }
+  struct Bad {
+    std::string* option;
+    std::string value;
+    std::string named;  // the path the line names
+    std::string why;
+  };
+  std::string in_script = path("no/such/d.json");
+  for (const Bad& bad :
+       {Bad{&options.screenshot_path, path("no/such/s.png"), path("no/such/s.png"), "no such folder " + path("no/such")},
+        Bad{&options.dump_path, path(""), path(""), "a folder, not a file"},
+        Bad{&options.vram_path, path("file/v.raw"), path("file/v.raw"), "Not a directory"},
+        Bad{&options.wav_path, path("no/a.wav"), path("no/a.wav"), "no such folder " + path("no")},
+        Bad{&options.keys, "A dump:" + in_script, in_script, "no such folder " + path("no/such")}}) {
+    *bad.option = bad.value;
+    EXPECT_EQ(run(program), 64) << bad.value;
+    EXPECT_FALSE(ran) << bad.value;
+    EXPECT_EQ(errors.str(), "hervo: cannot write " + bad.named + ": " + bad.why + "\n");
+    bad.option->clear();
+  }
+}
+
+TEST_F(Headless, ACaptureOfTheScriptThatFailsStopsTheRunThere) {
+  std::filesystem::create_directory(path("out"));
+  options.keys = "wait:10 dump:" + path("out/d.json") + " wait:10000";
   options.tail_ms = 100000;
-  EXPECT_EQ(run(poll_forever), 2);
-  EXPECT_NE(errors.str().find("no/such/d.json"), std::string::npos) << errors.str();
+  // The folder goes away while the program runs.
+  EXPECT_EQ(run([&] {
+              std::filesystem::remove(path("out"));
+              return poll_forever();
+            }),
+            64);
+  EXPECT_NE(errors.str().find("cannot write " + path("out/d.json")), std::string::npos) << errors.str();
 }
 
-TEST_F(Headless, AMachineThatCannotBeBuiltIsNamedWithStatus2) {
+TEST_F(Headless, AMachineThatCannotBeBuiltIsNamedWithTheUnusableStatus) {
   options.machine.drives = {{'A', path("no-such-folder")}};
   bool ran = false;
   EXPECT_EQ(run([&] {
               ran = true;
               return 0;
             }),
-            2);
+            64);
   EXPECT_FALSE(ran);
   EXPECT_NE(errors.str().find("no-such-folder"), std::string::npos) << errors.str();
   EXPECT_EQ(errors.str().find('\n'), errors.str().size() - 1) << errors.str();
@@ -182,7 +272,7 @@ class TestProgram : public Headless {
 };
 
 TEST_F(TestProgram, DrawsItsFrameAndBarsThroughTheGrcg) {
-  EXPECT_EQ(run(test_program), 3);
+  EXPECT_EQ(run(test_program), 124);
   std::string vram = read("v.raw");
   ASSERT_EQ(vram.size(), 256000u);
   EXPECT_EQ(dot(vram, 320, 10), 1);  // the background
@@ -211,7 +301,7 @@ TEST_F(TestProgram, DrawsItsFrameAndBarsThroughTheGrcg) {
 }
 
 TEST_F(TestProgram, TheScreenshotShowsTheGraphicsInPaletteColoursWithTheTextOverThem) {
-  EXPECT_EQ(run(test_program), 3);
+  EXPECT_EQ(run(test_program), 124);
   Png png = read_png("s.png");
   ASSERT_EQ(png.width, 640);
   using Rgb = std::array<uint8_t, 3>;
@@ -259,7 +349,7 @@ TEST_P(TestProgramKeys, EndsWithItsExitCodeAndShowsTheKeyWords) {
   EXPECT_EQ(run(test_program), GetParam().status);
   EXPECT_EQ(out.str(), "HERVO テスト ok\r\n");
   nlohmann::json dump = read_json("d.json");
-  EXPECT_EQ(dump["running"], GetParam().status == 3);
+  EXPECT_EQ(dump["running"], GetParam().status == 124);
   EXPECT_EQ(dump["stdout"], "HERVO テスト ok\r\n");
   EXPECT_EQ(dump["text"]["rows"][2], GetParam().echoed[0]);
   EXPECT_EQ(dump["text"]["rows"][3], GetParam().echoed[1]);
@@ -271,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TestProgramKeys,
                                          KeysCase{"A ESC", 1, {"KEY 1D61", "KEY 001B"}},
                                          KeysCase{"A SHIFT+B ESC", 0x2D, {"KEY 1D61", "KEY 2D42"}},
                                          KeysCase{"caps kp5 wait:1000 F1", 0x62, {"KEY 4735", "KEY 6200"}},
-                                         KeysCase{"RETURN", 3, {"KEY 1C0D", ""}}));
+                                         KeysCase{"RETURN", 124, {"KEY 1C0D", ""}}));
 
 }  // namespace
 }  // namespace host

@@ -1,9 +1,12 @@
 #pragma once
-// A scratch folder for the files a run writes, and readers for them.
+// A scratch folder for the files a run writes, readers for them, and the hervo
+// program run there as a person runs it.
 
 #include <png.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,6 +68,18 @@ class ScratchFolder : public testing::Test {
 
  private:
   std::filesystem::path folder_;
+};
+
+class HervoProgram : public ScratchFolder {
+ protected:
+  // Runs hervo with `args` (and `env` in front) in the scratch folder, its standard
+  // output to out.txt and its errors to err.txt; its exit status.
+  int hervo(const std::string& env, const std::string& args) {
+    std::string command = "cd '" + path("") + "' && " + env + " '" HERVO_EXECUTABLE "' " + args +
+                          " >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
 };
 
 }  // namespace host

@@ -42,6 +42,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptTimingTest,
                                          TimingCase{"hold:GRPH:300 caps", 10, 0, 320},  // so does a hold
                                          TimingCase{"wait:5 A", 0, 0, 5}));
 
+TEST(ScriptLength, AScriptLongerThanTheClockCanCountIsRefusedBeforeItRuns) {
+  machine::Machine m({});
+  // 60,000 tokens of two days each (a day's wait and a day's gap) pass 2^62 ns.
+  std::string script;
+  for (int i = 0; i < 60000; ++i) script += "wait:86400000 ";
+  std::vector<KeyToken> tokens = parse_key_script(script);
+  machine::Nanoseconds day_ns = machine::Nanoseconds{SCRIPT_MS_MAX} * NS_PER_MS;
+  EXPECT_THROW(KeyScriptPlayer(m, tokens, {day_ns, day_ns}), KeyScriptError);
+  tokens.resize(20000);
+  EXPECT_NO_THROW(KeyScriptPlayer(m, tokens, {day_ns, day_ns}));
+}
+
 struct SeenKey {
   machine::Nanoseconds at_ms;
   uint16_t word;

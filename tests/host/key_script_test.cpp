@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {KeyHold{0x73, 500}, KeyHold{0x65, 0}, KeyHold{0x70, 20}, KeyHold{0x1C, 1}}},
         ScriptCase{"caps KANA wait:0 WAIT:1500",
                    {LockToggle{LockToggle::CAPS}, LockToggle{LockToggle::KANA}, Wait{0}, Wait{1500}}},
+        // A day at most.
+        ScriptCase{"wait:86400000 hold:A:86400000", {Wait{86400000}, KeyHold{0x1D, 86400000}}},
         // File names keep their case and may hold colons.
         ScriptCase{"shot:Out/A.png VRAM:v.raw dump:C:/d.json",
                    {Capture{Capture::SCREENSHOT, "Out/A.png"}, Capture{Capture::VRAM, "v.raw"},
@@ -72,7 +74,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScript,
                                          BadScriptCase{"hold:A:-1", "hold:A:-1"},
                                          BadScriptCase{"wait:", "wait:"}, BadScriptCase{"wait:1s", "wait:1s"},
                                          BadScriptCase{"wait:99999999999", "wait:99999999999"},
+                                         BadScriptCase{"wait:86400001", "wait:86400001"},
+                                         BadScriptCase{"hold:A:4294967295", "hold:A:4294967295"},
+                                         BadScriptCase{"wait:+5", "wait:+5"},
+                                         // A control byte is spelled out: the line stays one line.
+                                         BadScriptCase{std::string("A\x01\0B", 4), "A\\x01\\x00B"},
                                          BadScriptCase{"shot:", "shot:"}, BadScriptCase{"press:A", "press:A"}));
+
+TEST(CaptureToken, IsTheTokenThatReadsAsTheCapture) {
+  for (const char* token : {"shot:Out/A.png", "vram:v.raw", "dump:C:/d.json"}) {
+    std::vector<KeyToken> tokens = parse_key_script(token);
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(capture_token(std::get<Capture>(tokens[0])), token);
+  }
+}
 
 }  // namespace
 }  // namespace host

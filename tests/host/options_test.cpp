@@ -55,6 +55,23 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{{"--attrib", "A:\\SECRET.MDX=hs", "--attrib", "A:\\DIR=R"},
                  [](const HostOptions& o) { EXPECT_EQ(o.machine.attribs, (Pairs{{"A:\\SECRET.MDX", "HS"}, {"A:\\DIR", "R"}})); }},
         GoodCase{{"--mem-kib", "64"}, [](const HostOptions& o) { EXPECT_EQ(o.machine.mem_kib, 64u); }},
+        // The ends of each number's range; leading zeros are decimal all the same.
+        GoodCase{{"--mem-kib", "640", "--mxdrv-buffer", "655360", "--zindo-capacity", "16777216", "--key-gap-ms",
+                  "86400000", "--tail-ms", "86400000", "--scale", "16"},
+                 [](const HostOptions& o) {
+                   EXPECT_EQ(o.machine.mem_kib, 640u);
+                   EXPECT_EQ(o.machine.mxdrv_buffer_bytes, 655360u);
+                   EXPECT_EQ(o.machine.zindo_capacity_bytes, 16777216u);
+                   EXPECT_EQ(o.key_gap_ms, 86400000u);
+                   EXPECT_EQ(o.tail_ms, 86400000u);
+                   EXPECT_EQ(o.scale, 16u);
+                 }},
+        GoodCase{{"--mxdrv-buffer", "0001", "--zindo-capacity", "0", "--mem-kib=010"},
+                 [](const HostOptions& o) {
+                   EXPECT_EQ(o.machine.mem_kib, 10u);
+                   EXPECT_EQ(o.machine.mxdrv_buffer_bytes, 1u);
+                   EXPECT_EQ(o.machine.zindo_capacity_bytes, 0u);
+                 }},
         GoodCase{{"--keys", "A wait:10 ESC", "--key-gap-ms", "20", "--tail-ms", "0"},
                  [](const HostOptions& o) {
                    EXPECT_EQ(o.keys, "A wait:10 ESC");
@@ -110,11 +127,11 @@ struct BadCase {
 
 class BadOptions : public testing::TestWithParam<BadCase> {};
 
-TEST_P(BadOptions, GiveOneLineNamingTheOptionAndStatus2) {
+TEST_P(BadOptions, GiveOneLineNamingTheOptionAndTheUnusableStatus) {
   ParseResult result = parse_options(GetParam().args);
   ASSERT_TRUE(std::holds_alternative<EarlyExit>(result));
   const EarlyExit& early = std::get<EarlyExit>(result);
-  EXPECT_EQ(early.status, 2);
+  EXPECT_EQ(early.status, 64);
   EXPECT_NE(early.message.find(GetParam().named), std::string::npos) << early.message;
   EXPECT_EQ(early.message.find('\n'), std::string::npos) << early.message;
 }
@@ -130,6 +147,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
                                          BadCase{{"--attrib", "X.MDX=R"}, "--attrib"},
                                          BadCase{{"--mem-kib", "lots"}, "--mem-kib"},
                                          BadCase{{"--mem-kib", "641"}, "--mem-kib"},
+                                         // Sizes that wrap in 32 bits, or below and above their range.
+                                         BadCase{{"--mxdrv-buffer", "4294967295"}, "--mxdrv-buffer: expected a number from 1 to 655360"},
+                                         BadCase{{"--mxdrv-buffer", "4294967281"}, "--mxdrv-buffer"},
+                                         BadCase{{"--mxdrv-buffer", "18446744073709551617"}, "--mxdrv-buffer"},
+                                         BadCase{{"--mxdrv-buffer", "0"}, "--mxdrv-buffer"},
+                                         BadCase{{"--mxdrv-buffer", "655361"}, "--mxdrv-buffer"},
+                                         BadCase{{"--mem-kib", "4294967936"}, "--mem-kib"},
+                                         BadCase{{"--zindo-capacity", "16777217"}, "--zindo-capacity"},
+                                         BadCase{{"--zindo-capacity", "4294967295"}, "--zindo-capacity"},
+                                         BadCase{{"--key-gap-ms", "86400001"}, "--key-gap-ms"},
+                                         BadCase{{"--tail-ms", "4294967295"}, "--tail-ms"},
+                                         BadCase{{"--scale", "17"}, "--scale"},
+                                         // Only plain decimal digits.
+                                         BadCase{{"--mxdrv-buffer", "-1"}, "--mxdrv-buffer"},
+                                         BadCase{{"--mxdrv-buffer", "0x100"}, "--mxdrv-buffer"},
+                                         BadCase{{"--mxdrv-buffer", "+100"}, "--mxdrv-buffer"},
+                                         BadCase{{"--mxdrv-buffer", " 100"}, "--mxdrv-buffer"},
+                                         BadCase{{"--mxdrv-buffer", "1e3"}, "--mxdrv-buffer"},
+                                         BadCase{{"--mxdrv-buffer", ""}, "--mxdrv-buffer"},
+                                         // An empty file name names no file.
+                                         BadCase{{"--keys-file", ""}, "--keys-file"},
+                                         BadCase{{"--screenshot", ""}, "--screenshot"},
+                                         BadCase{{"--vram", ""}, "--vram"},
+                                         BadCase{{"--dump", ""}, "--dump"},
+                                         BadCase{{"--wav", ""}, "--wav"},
+                                         BadCase{{"--mxdrv-preload", ""}, "--mxdrv-preload"},
                                          BadCase{{"--key-gap-ms", "-5"}, "--key-gap-ms"},
                                          BadCase{{"--tail-ms"}, "--tail-ms"},
                                          BadCase{{"--keys", "A", "--keys-file", "f"}, "--keys"},
@@ -146,11 +189,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
                                          BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},
                                          BadCase{{"--headless", "--mute"}, "--mute"}));
 
-TEST(Options, HelpGoesOutWithStatus0) {
+TEST(Options, HelpGoesOutWithStatus0AndTellsTheExitStatuses) {
   ParseResult result = parse_options({"--help"});
   ASSERT_TRUE(std::holds_alternative<EarlyExit>(result));
-  EXPECT_EQ(std::get<EarlyExit>(result).status, 0);
-  EXPECT_NE(std::get<EarlyExit>(result).message.find("--key-gap-ms"), std::string::npos);
+  const EarlyExit& help = std::get<EarlyExit>(result);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.message.find("--key-gap-ms"), std::string::npos);
+  EXPECT_NE(help.message.find("124 when it was still running"), std::string::npos) << help.message;
+  EXPECT_NE(help.message.find("64 for an option"), std::string::npos) << help.message;
+  EXPECT_NE(help.message.find("(1-655360)"), std::string::npos) << help.message;
 }
 
 }  // namespace

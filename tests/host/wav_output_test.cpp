@@ -92,7 +92,7 @@ TEST_P(WavLengths, TheFileHoldsExactlyTheVirtualTimeThatRan) {
   options.tail_ms = GetParam().tail_ms;
   options.wav_path = path("a.wav");
   options.dump_path = path("d.json");
-  EXPECT_EQ(run_headless(options, poll_forever, out, errors), 3);
+  EXPECT_EQ(run_headless(options, poll_forever, out, errors), 124);
   EXPECT_EQ(errors.str(), "");
   std::vector<int16_t> frames = wav_frames("a.wav");
   uint64_t time_ns = read_json("d.json")["time_ns"];
@@ -121,10 +121,10 @@ TEST_F(WavOutput, TheSongPlayingSincePowerOnIsInTheFileFromItsStart) {
   EXPECT_EQ(test_support::peak(right), 0);
 }
 
-TEST_F(WavOutput, AFileThatCannotBeMadeIsNamedWithStatus2AndNothingRuns) {
+TEST_F(WavOutput, AFileThatCannotBeMadeIsNamedWithTheUnusableStatusAndNothingRuns) {
   options.wav_path = path("no/such/folder/a.wav");
   options.dump_path = path("d.json");
-  EXPECT_EQ(run_headless(options, poll_forever, out, errors), 2);
+  EXPECT_EQ(run_headless(options, poll_forever, out, errors), 64);
   EXPECT_NE(errors.str().find("a.wav"), std::string::npos) << errors.str();
   EXPECT_EQ(errors.str().find('\n'), errors.str().size() - 1);
   EXPECT_FALSE(exists("d.json"));

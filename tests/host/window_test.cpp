@@ -3,7 +3,6 @@
 // main screen with the library's list, as the headless runner draws it, and ends
 // with 0 on ESC.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <set>
@@ -14,19 +13,10 @@
 namespace host {
 namespace {
 
-class Window : public ScratchFolder {
- protected:
-  // Runs hervo with `args` (and `env` in front) in the scratch folder; its exit status.
-  int hervo(const std::string& env, const std::string& args) {
-    std::string command = "cd '" + path("") + "' && " + env + " '" HERVO_EXECUTABLE "' " + args +
-                          " >out.txt 2>err.txt";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
+class Window : public HervoProgram {};
 
 TEST_F(Window, WithoutADisplaySaysSoInOneLineAndPointsToHeadless) {
-  EXPECT_EQ(hervo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--keys ESC"), 2);
+  EXPECT_EQ(hervo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--keys ESC"), 64);
   std::string errors = read("err.txt");
   EXPECT_NE(errors.find("display"), std::string::npos) << errors;
   EXPECT_NE(errors.find("--headless"), std::string::npos) << errors;
@@ -43,7 +33,7 @@ struct Area {
 TEST_F(Window, OnADisplayShowsTheLibraryAndEndsWithEsc) {
   if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
   const std::string library = std::string(HERVO_SOURCE_DIR) + "/demo";
-  EXPECT_EQ(hervo("", "--headless --drive 'A=" + library + "' --keys 'wait:1000 shot:headless.png'"), 3);
+  EXPECT_EQ(hervo("", "--headless --drive 'A=" + library + "' --keys 'wait:1000 shot:headless.png'"), 124);
   // The window finds the library by itself.
   EXPECT_EQ(hervo("", "--keys 'wait:1000 shot:window.png ESC'"), 0) << read("err.txt");
   EXPECT_NE(read("out.txt").find("HERVO"), std::string::npos) << read("out.txt");

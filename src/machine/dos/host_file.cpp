@@ -7,18 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "machine/input_file.h"
+
 namespace machine::dos {
 
 std::unique_ptr<HostFile> HostFile::open(const std::filesystem::path& path) {
   // The path is canonical: a link in its place now was put there after DOS looked.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<HostFile>(new HostFile(fd));
+  RegularFile file = open_regular_file(path, O_NOFOLLOW);
+  if (file.fd < 0) return nullptr;
+  return std::unique_ptr<HostFile>(new HostFile(file.fd));
 }
 
 HostFile::~HostFile() { ::close(fd_); }

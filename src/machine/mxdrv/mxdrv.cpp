@@ -1,10 +1,9 @@
 #include "machine/mxdrv/mxdrv.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "machine/core/sha1.h"
+#include "machine/input_file.h"
 #include "machine/zindo/zindo.h"
 
 namespace machine::mxdrv {
@@ -22,7 +21,8 @@ constexpr uint8_t STATUS_PLAYING = 0x01;
 constexpr uint8_t STATUS_FADING = 0x02;
 constexpr uint8_t STATUS_PCM8 = 0x04;
 
-uint32_t paragraphs(uint32_t bytes) { return (bytes + 15) / 16; }
+// In 64 bits: no buffer size the configuration can give wraps around.
+uint64_t paragraphs(uint64_t bytes) { return (bytes + 15) / 16; }
 
 }  // namespace
 
@@ -50,14 +50,14 @@ Mxdrv::~Mxdrv() = default;
 Mxdrv::Placement Mxdrv::reserve_memory(Machine& machine, uint32_t buffer_bytes) {
   if (buffer_bytes == 0 || paragraphs(buffer_bytes) >= CONVENTIONAL_PARAGRAPHS)
     throw ConfigError("MXDRV's song buffer of " + std::to_string(buffer_bytes) + " bytes cannot be given");
-  uint32_t own = paragraphs(SONG_BUFFER_OFFSET);
-  uint32_t buffer = paragraphs(buffer_bytes);
-  bool inside = SONG_BUFFER_OFFSET + buffer_bytes <= SEGMENT_BYTES;
+  uint64_t own = paragraphs(SONG_BUFFER_OFFSET);
+  uint64_t buffer = paragraphs(buffer_bytes);
+  bool inside = uint64_t{SONG_BUFFER_OFFSET} + buffer_bytes <= SEGMENT_BYTES;
   uint16_t first = machine.resident_end();
   uint16_t segment = machine.reserve_resident(uint16_t(inside ? own + buffer : own));
   FarPtr buffer_at{segment, SONG_BUFFER_OFFSET};
   if (!inside) buffer_at = {machine.reserve_resident(uint16_t(buffer)), 0};
-  if (uint32_t(machine.resident_end()) - first != own + buffer)
+  if (uint64_t{machine.resident_end()} - first != own + buffer)
     throw ConfigError("MXDRV's song buffer of " + std::to_string(buffer_bytes) + " bytes does not fit in memory");
   std::fill_n(machine.memory().ram(uint32_t{segment} * 16), (own + buffer) * 16, 0);
   return {segment, buffer_at};
@@ -70,11 +70,9 @@ void Mxdrv::install_entries() {
 }
 
 void Mxdrv::preload(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw ConfigError("cannot open the song to preload: " + path);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw ConfigError("cannot read the song to preload: " + path);
-  if (!load(bytes)) throw ConfigError("MXDRV cannot play the song to preload: " + path);
+  std::string bytes = read_input_file("the song to preload", path, buffer_bytes_);
+  if (!load(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())))
+    throw ConfigError("MXDRV cannot play the song to preload: " + path);
   play();
 }
 

@@ -25,7 +25,7 @@ constexpr uint8_t STATUS_LOOP_COUNT = 0x02;
 constexpr uint8_t STATUS_FADE_LEVEL = 0x03;
 constexpr uint8_t FADE_AT_WORK_SPEED = 0xFF;
 constexpr uint8_t FADER_SPEED_MASK = 0x7F;
-constexpr uint32_t PARAGRAPHS_MAX = 0xFFFF;
+constexpr uint64_t PARAGRAPHS_MAX = 0xFFFF;
 
 }  // namespace
 
@@ -168,7 +168,9 @@ void Mxdrv::call_status(Regs& regs) {
   }
 }
 
-void Mxdrv::call_buffer_size(Regs& regs) { regs.bx = uint16_t(std::min((buffer_bytes_ + 15) / 16, PARAGRAPHS_MAX)); }
+void Mxdrv::call_buffer_size(Regs& regs) {
+  regs.bx = uint16_t(std::min((uint64_t{buffer_bytes_} + 15) / 16, PARAGRAPHS_MAX));
+}
 
 void Mxdrv::call_version(Regs& regs) {
   regs.set_ah(uint8_t(version_ / 100));

@@ -54,6 +54,10 @@ Zindo::Zindo(Machine& machine)
     throw ConfigError("ZINDO version " + std::to_string(version_) + " cannot be reported (at most " +
                       std::to_string(ZINDO_VERSION_MAX) + ")");
   }
+  if (samples_.capacity_bytes() > ZINDO_CAPACITY_BYTES_MAX) {
+    throw ConfigError("ZINDO's sample memory of " + std::to_string(samples_.capacity_bytes()) +
+                      " bytes cannot be given (at most " + std::to_string(ZINDO_CAPACITY_BYTES_MAX) + ")");
+  }
   write_header(version_);
   if (!machine.config().zindo_held.empty()) hold_bank(machine.config().zindo_held);
   install_calls();

@@ -49,7 +49,8 @@ TEST_F(DriverTest, TheSongBufferSizeInParagraphs) {
 }
 
 TEST_F(DriverTest, ABufferThatCannotBeGivenIsAConfigurationError) {
-  for (uint32_t bytes : {0u, 700u * 1024}) {
+  // Also the sizes whose paragraphs or end wrap around in 32 bits.
+  for (uint32_t bytes : {0u, 700u * 1024, 0x9FFF1u, 0xFFFFFFF1u, 0xFFFFFFFFu}) {
     config_.mxdrv_buffer_bytes = bytes;
     EXPECT_THROW(boot(), ConfigError) << bytes;
   }

@@ -1,4 +1,7 @@
 // The driver's section of the state dump, and a song playing since power-on.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +101,49 @@ TEST_F(DumpTest, APreloadThatCannotBeUsedIsAConfigurationError) {
   EXPECT_THROW(boot(), ConfigError);
   config_.mxdrv_preload = write_file("bad.mdx", {'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'n', 'g'});
   EXPECT_THROW(boot(), ConfigError);
+}
+
+// Host files that are no song: named, not waited on, not read.
+TEST_F(DumpTest, APreloadThatIsNoRegularFileIsNamedAndNotRead) {
+  std::string fifo =
+      (std::filesystem::temp_directory_path() / ("hervo-mxdrv-fifo-" + std::to_string(getpid()))).string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  files_.push_back(fifo);
+  for (auto [path, why] : {std::pair{std::filesystem::temp_directory_path().string(), "a folder, not a file"},
+                           {fifo, "not a regular file"},
+                           {std::string("/dev/zero"), "not a regular file"}}) {
+    config_.mxdrv_preload = path;
+    try {
+      boot();
+      ADD_FAILURE() << "taken: " << path;
+    } catch (const ConfigError& error) {
+      EXPECT_EQ(std::string(error.what()), "the song to preload " + path + ": " + why);
+    }
+  }
+}
+
+// The song fills the buffer to its last byte, or passes it by one; a size that wraps
+// in 32 bits gives no buffer at all, so a song of 2 MB is never copied past the
+// machine's memory.
+TEST_F(DumpTest, APreloadIsTakenUpToTheBuffersSize) {
+  MdxBuilder song;
+  song.track(0).loop_point().note(0x30, 2).loop();
+  std::vector<uint8_t> bytes = song.build();
+  config_.mxdrv_buffer_bytes = uint32_t(bytes.size() + 100);
+  bytes.resize(config_.mxdrv_buffer_bytes);
+  config_.mxdrv_preload = write_file("full.mdx", bytes);
+  boot();
+  EXPECT_TRUE(driver()->sequencer().playing());
+  bytes.push_back(0);
+  config_.mxdrv_preload = write_file("over.mdx", bytes);
+  EXPECT_THROW(boot(), ConfigError);
+
+  bytes.resize(2'000'000);
+  config_.mxdrv_preload = write_file("huge.mdx", bytes);
+  for (uint32_t wrapping : {0xFFFFFFFFu, 0xFFFFFFF1u}) {
+    config_.mxdrv_buffer_bytes = wrapping;
+    EXPECT_THROW(boot(), ConfigError) << wrapping;
+  }
 }
 
 }  // namespace

@@ -123,6 +123,11 @@ TEST(Presence, AVersionTheHeaderCannotHoldIsRefused) {
   EXPECT_THROW(Machine{config}, ConfigError);
 }
 
+TEST(Presence, ASampleMemoryLargerThanTheMachineCanAddressIsRefused) {
+  EXPECT_NO_THROW(Machine{config_with(ZINDO_CAPACITY_BYTES_MAX)});
+  for (uint32_t bytes : {ZINDO_CAPACITY_BYTES_MAX + 1, UINT32_MAX}) EXPECT_THROW(Machine{config_with(bytes)}, ConfigError) << bytes;
+}
+
 TEST(WorkArea, HasThirtyTwoBytesInFrontAndOneHundredTwentyEightFromItInZindosOwnMemory) {
   Machine m({});
   uint16_t offset = 0;
