@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/headless.h"
+#include "host/scripted_run.h"
 #include "host_fixture.h"
 
 namespace host {
@@ -43,7 +44,7 @@ TEST_P(LibrarySound, AMinuteOfTheSongStaysInsideSixteenBits) {
   options.keys = "wait:1500 RETURN wait:60000";
   options.wav_path = path("song.wav");
   std::ostringstream out, errors;
-  EXPECT_EQ(run_headless(options, default_program(), out, errors), 3);
+  EXPECT_EQ(run_headless(options, default_program(), out, errors), STATUS_STILL_RUNNING);
   EXPECT_EQ(errors.str(), "");
 
   std::string bytes = read("song.wav");
