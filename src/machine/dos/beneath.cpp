@@ -74,8 +74,13 @@ Fd open_beneath(int folder, const std::string& relative, int flags) {
       if (fd >= 0) return Fd(int(fd));
       if (errno != EAGAIN) break;
     }
-    if (errno != ENOSYS && errno != EAGAIN) return {};
-    if (errno == ENOSYS) kernel_has_openat2 = false;
+    // A kernel without openat2 says ENOSYS; a sandbox that forbids it may say EPERM,
+    // which the walk then either confirms or finds was the sandbox's.
+    if (errno == ENOSYS) {
+      kernel_has_openat2 = false;
+    } else if (errno != EAGAIN && errno != EPERM) {
+      return {};
+    }
   }
   return open_beneath_by_walk(folder, relative, flags);
 }

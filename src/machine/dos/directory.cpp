@@ -108,19 +108,21 @@ std::optional<DirEntry> Drives::describe(uint8_t drive, std::string host, std::s
 
 Fd Drives::open_host(uint8_t drive, const std::string& host, int flags, std::optional<HostId> id) const {
   Fd fd = open_beneath(drives_[drive].root_fd.get(), host, flags);
-  int error = errno;
-  struct stat st {};
-  if (fd && id && (fstat(fd.get(), &st) != 0 || id_of(st) != *id)) {
+  if (fd) {
+    struct stat st {};
+    if (!id || (fstat(fd.get(), &st) == 0 && id_of(st) == *id)) return fd;
+    // Something else stands there now.
     fd = Fd();
     errno = ENOENT;
     return fd;
   }
-  if (fd) return fd;
+  int error = errno;
   if (gone(error)) {
     errno = ENOENT;
     return fd;
   }
-  std::filesystem::path path = drives_[drive].root / host;
+  const std::filesystem::path& root = drives_[drive].root;
+  std::filesystem::path path = host.empty() ? root : root / host;
   if (noted_.insert(path).second) {
     std::string reason = std::generic_category().message(error);
     if (!reason.empty()) reason[0] = char(std::tolower(uint8_t(reason[0])));

@@ -9,6 +9,7 @@
 // leads outside, an absolute one, or a host entry that is not a plain file or folder
 // does not exist for DOS. A drive keeps the folder it was given even when the host
 // moves that folder away.
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
