@@ -77,13 +77,14 @@ void open_and_read(const char* path, Seen& seen) {
 }
 
 TEST_P(SwapRace, ASwappedInLinkToOutsideIsNeverFollowed) {
-  std::atomic<bool> done{false};
+  std::atomic<bool> done{false}, swapping{true};
   std::atomic<int> swaps{0};
   std::string songs = (host / "a/SONGS").string(), link = (host / "a/.swap").string();
   std::thread swapper([&] {
     while (!done) {
       if (renameat2(AT_FDCWD, songs.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) != 0) {
         ADD_FAILURE() << "renameat2: " << std::strerror(errno);
+        swapping = false;
         return;
       }
       ++swaps;
@@ -92,7 +93,7 @@ TEST_P(SwapRace, ASwappedInLinkToOutsideIsNeverFollowed) {
   Seen seen;
   Machine m(config_with({{'A', (host / "a").string()}}));
   run(m, [&] {
-    for (int round = 0; round < ROUNDS || swaps < SWAPS_AT_LEAST; ++round) {
+    for (int round = 0; round < ROUNDS || (swapping && swaps < SWAPS_AT_LEAST); ++round) {
       open_and_read("A:\\SONGS\\SONG.MDX", seen);
       open_and_read("A:\\SONGS\\DEEPER\\SONG.MDX", seen);
       list("A:\\SONGS\\*.*", seen);
