@@ -49,6 +49,8 @@ constexpr std::string_view A_ROOT = "AROOT";     // in A:'s root, outside B:'s f
 struct Fixture {
   fs::path top;
   std::set<std::string> a_names, b_names;
+  // Every host file and folder that lies in each drive's folder.
+  std::set<std::pair<uint64_t, uint64_t>> a_ids, b_ids;
 
   Fixture() {
     static char top_dir[] = "/tmp/hervo-dos-fuzz-XXXXXX";
@@ -80,7 +82,21 @@ struct Fixture {
     a_names = b_names;
     a_names.insert({"ROOT.TXT", "SONG.MDX", "DUP.TXT", "\x93\xFA\x96\x7B.TXT", "\x83\x5C.TXT", "\x95\x5C", "X.TXT",
                     "SUB", "UP", "UPUP", "LINKIN"});
+    a_ids = ids_in(top / "a");
+    b_ids = ids_in(top / "a/SUB");
     std::atexit([] { fs::remove_all(top_dir); });
+  }
+
+  static std::set<std::pair<uint64_t, uint64_t>> ids_in(const fs::path& folder) {
+    std::set<std::pair<uint64_t, uint64_t>> ids{id_of(folder)};
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) ids.insert(id_of(entry.path()));
+    return ids;
+  }
+
+  static std::pair<uint64_t, uint64_t> id_of(const fs::path& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) std::abort();
+    return {st.st_dev, st.st_ino};
   }
 
   void file(const char* relative, std::string_view contents) const {
@@ -93,7 +109,7 @@ struct Fixture {
     return config;
   }
 
-  fs::path root(uint8_t drive) const { return drive == DRIVE_A ? top / "a" : top / "a/SUB"; }
+  const std::set<std::pair<uint64_t, uint64_t>>& ids(uint8_t drive) const { return drive == DRIVE_A ? a_ids : b_ids; }
 
   static const Fixture& fixture();
 };
@@ -103,25 +119,27 @@ const Fixture& Fixture::fixture() {
   return instance;
 }
 
-bool inside(const fs::path& path, const fs::path& root) {
-  fs::path relative = fs::weakly_canonical(path).lexically_relative(root);
-  return !relative.empty() && *relative.begin() != "..";
+void require_inside(const machine::dos::HostId& id, uint8_t drive) {
+  if (!Fixture::fixture().ids(drive).contains({id.device, id.inode})) std::abort();
 }
 
-void require_inside(const fs::path& path, uint8_t drive) {
-  if (!inside(path, Fixture::fixture().root(drive))) std::abort();
+void require_inside(const machine::dos::HostFolder& folder, uint8_t drive) {
+  struct stat st {};
+  if (fstat(folder.fd.get(), &st) != 0) std::abort();
+  require_inside({st.st_dev, st.st_ino}, drive);
 }
 
-// The drives' own resolution of the path, host paths checked directly.
+// The drives' own resolution of the path, the host entries checked directly.
 void check_resolution(const machine::dos::Drives& drives, std::string_view path) {
   for (bool wildcards : {false, true}) {
     machine::dos::ParsedPath parsed = drives.parse(path, wildcards);
     uint8_t drive = parsed.path.drive;
     if (parsed.error || !drives.ready(drive)) continue;
-    if (std::optional<fs::path> folder = drives.folder(drive, parsed.path.parts)) require_inside(*folder, drive);
-    if (std::optional<machine::dos::DirEntry> entry = drives.look_up(parsed.path)) require_inside(entry->host, drive);
+    if (std::optional<machine::dos::HostFolder> folder = drives.folder(drive, parsed.path.parts))
+      require_inside(*folder, drive);
+    if (std::optional<machine::dos::DirEntry> entry = drives.look_up(parsed.path)) require_inside(entry->id, drive);
     for (const machine::dos::DirEntry& entry : drives.list(drive, parsed.path.folder_parts()))
-      require_inside(entry.host, drive);
+      require_inside(entry.id, drive);
   }
 }
 
@@ -194,7 +212,7 @@ void check_current_directories(const machine::dos::Drives& drives) {
     if (rd::getcwd(uint8_t(drive + 1), cwd) != 0 || std::memchr(cwd, 0, sizeof cwd) == nullptr) std::abort();
     machine::dos::ParsedPath parsed = drives.parse(std::string(1, char('A' + drive)) + ":\\" + cwd, false);
     if (parsed.error) std::abort();
-    std::optional<fs::path> folder = drives.folder(drive, parsed.path.parts);
+    std::optional<machine::dos::HostFolder> folder = drives.folder(drive, parsed.path.parts);
     if (!folder) std::abort();
     require_inside(*folder, drive);
   }
@@ -227,7 +245,8 @@ void run_call(const machine::dos::Drives& drives, uint8_t operation, uint8_t arg
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Fixture& fixture = Fixture::fixture();
   static machine::Machine m{fixture.config()};
-  static const machine::dos::Drives drives{fixture.config()};
+  // Nothing here is refused by the host, so nothing is told to the terminal.
+  static const machine::dos::Drives drives{fixture.config(), [](const std::string&) { std::abort(); }};
   std::string_view input(reinterpret_cast<const char*>(data), size);
   m.run_program(
       [&] {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iostream>
 
 #include "machine/dos/dos.h"
 #include "machine/kmxp/kmxp.h"
@@ -21,7 +22,8 @@ namespace machine {
 constexpr uint16_t FIRST_RESIDENT_PARAGRAPH = 0x0100;
 constexpr uint16_t CONVENTIONAL_END_PARAGRAPH = 0xA000;
 
-Machine::Machine(MachineConfig config) : config_(std::move(config)), resident_next_(FIRST_RESIDENT_PARAGRAPH) {
+Machine::Machine(MachineConfig config)
+    : config_(std::move(config)), resident_next_(FIRST_RESIDENT_PARAGRAPH), notes_(&std::cerr) {
   graphics_ = std::make_unique<pc98::Graphics>(memory_, io_);
   cg_rom_ = std::make_unique<pc98::CgRom>(io_, config_.font_dir);
   text_ = std::make_unique<pc98::TextScreen>(memory_);
@@ -48,6 +50,8 @@ uint16_t Machine::reserve_resident(uint16_t paragraphs) {
   resident_next_ = uint16_t(std::min<uint32_t>(next, CONVENTIONAL_END_PARAGRAPH));
   return segment;
 }
+
+void Machine::note(std::string_view text) { *notes_ << "hervo: " << text << "\n" << std::flush; }
 
 RunResult Machine::run_program(ProgramEntry entry, std::string_view command_tail) {
   program_running_ = true;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -92,6 +93,11 @@ class Machine final : public runtime::Platform {
   // to, before it jumps, so the host can wait until the wall clock gets there.
   void set_pacer(std::function<void(Nanoseconds)> pacer) { pacer_ = std::move(pacer); }
 
+  // Where the machine tells the terminal, while it runs, about a host file it cannot
+  // use (std::cerr unless set): one line each, after "hervo: ".
+  void set_notes(std::ostream& notes) { notes_ = &notes; }
+  void note(std::string_view text);
+
   // Gives out paragraphs of low memory to a resident driver at power-on.
   uint16_t reserve_resident(uint16_t paragraphs);
   // The first paragraph after the resident drivers: where DOS's arena begins.
@@ -136,6 +142,7 @@ class Machine final : public runtime::Platform {
   bool program_running_ = false;
   std::optional<uint8_t> exit_code_;
   std::function<void(Nanoseconds)> pacer_;
+  std::ostream* notes_ = nullptr;
   std::array<FarPtr, 256> initial_vectors_{};
 
   std::unique_ptr<pc98::Graphics> graphics_;

@@ -1,10 +1,15 @@
 // DOS directories on host folders: walking a path name by name, looking an entry up,
 // listing a folder in directory order.
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <system_error>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "machine/dos/drives.h"
 #include "machine/dos/names.h"
@@ -12,7 +17,6 @@
 
 namespace machine::dos {
 
-namespace fs = std::filesystem;
 using runtime::dos::ATTR_DIRECTORY;
 using runtime::dos::ATTR_READ_ONLY;
 
@@ -24,24 +28,35 @@ struct HostName {
   std::string host;
 };
 
-// Every host name of `folder` that fits 8.3, sorted by DOS name; names that differ
-// only in case sort by host name, and the first visible one of them is the one DOS sees.
-std::vector<HostName> host_names(const fs::path& folder) {
+// Every host name of the folder open as `folder` that fits 8.3, sorted by DOS name;
+// names that differ only in case sort by host name, and the first visible one of
+// them is the one DOS sees.
+std::vector<HostName> host_names(int folder) {
   std::vector<HostName> names;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::string host = it->path().filename().string();
-    if (std::optional<std::string> dos = dos_name_of(host)) names.push_back({*dos, host});
+  int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return names;
   }
+  while (const dirent* entry = readdir(dir))
+    if (std::optional<std::string> dos = dos_name_of(entry->d_name)) names.push_back({*dos, entry->d_name});
+  closedir(dir);
   std::sort(names.begin(), names.end(),
             [](const HostName& a, const HostName& b) { return a.dos != b.dos ? a.dos < b.dos : a.host < b.host; });
   return names;
 }
 
-bool inside(const fs::path& path, const fs::path& root) {
-  auto [root_end, path_at] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-  return root_end == root.end();
+std::string joined(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
 }
+
+HostId id_of(const struct stat& st) { return {uint64_t(st.st_dev), uint64_t(st.st_ino)}; }
+
+// What leaves an entry missing rather than refused: gone, moved, or a link that leads
+// out or round in a loop.
+bool gone(int error) { return error == ENOENT || error == ENOTDIR || error == EXDEV || error == ELOOP; }
 
 uint16_t dos_time(const tm& t) { return uint16_t(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2); }
 
@@ -67,14 +82,11 @@ void set_times(DirEntry& entry, const struct stat& st) {
 
 }  // namespace
 
-std::optional<DirEntry> Drives::describe(uint8_t drive, const fs::path& host, std::string name,
+std::optional<DirEntry> Drives::describe(uint8_t drive, std::string host, std::string name,
                                          const std::string& dos_path) const {
-  const fs::path& root = drives_[drive].root;
-  std::error_code error;
-  fs::path target = fs::canonical(host, error);
-  if (error || !inside(target, root)) return std::nullopt;
+  Fd fd = open_beneath(drives_[drive].root_fd.get(), host, O_PATH);
   struct stat st {};
-  if (stat(target.c_str(), &st) != 0) return std::nullopt;
+  if (!fd || fstat(fd.get(), &st) != 0) return std::nullopt;
   DirEntry entry;
   if (S_ISDIR(st.st_mode)) {
     entry.attrib = ATTR_DIRECTORY;
@@ -88,53 +100,87 @@ std::optional<DirEntry> Drives::describe(uint8_t drive, const fs::path& host, st
   auto overlay = overlay_.find(dos_path);
   if (overlay != overlay_.end()) entry.attrib |= overlay->second;
   entry.name = std::move(name);
-  entry.host = std::move(target);
+  entry.host = std::move(host);
+  entry.id = id_of(st);
   set_times(entry, st);
   return entry;
 }
 
-std::optional<DirEntry> Drives::find_in(uint8_t drive, const fs::path& folder, const std::string& name,
+Fd Drives::open_host(uint8_t drive, const std::string& host, int flags, std::optional<HostId> id) const {
+  Fd fd = open_beneath(drives_[drive].root_fd.get(), host, flags);
+  if (fd) {
+    struct stat st {};
+    if (!id || (fstat(fd.get(), &st) == 0 && id_of(st) == *id)) return fd;
+    // Something else stands there now.
+    fd = Fd();
+    errno = ENOENT;
+    return fd;
+  }
+  int error = errno;
+  if (gone(error)) {
+    errno = ENOENT;
+    return fd;
+  }
+  const std::filesystem::path& root = drives_[drive].root;
+  std::filesystem::path path = host.empty() ? root : root / host;
+  if (noted_.insert(path).second) {
+    std::string reason = std::generic_category().message(error);
+    if (!reason.empty()) reason[0] = char(std::tolower(uint8_t(reason[0])));
+    note_("cannot read " + path.string() + ": " + reason);
+  }
+  errno = error;
+  return fd;
+}
+
+Fd Drives::open_for_reading(uint8_t drive, const DirEntry& entry) const {
+  return open_host(drive, entry.host, O_RDONLY | O_NONBLOCK | O_NOCTTY, entry.id);
+}
+
+std::optional<DirEntry> Drives::find_in(uint8_t drive, const HostFolder& folder, const std::string& name,
                                         const std::string& dos_path) const {
-  for (const HostName& candidate : host_names(folder)) {
+  for (const HostName& candidate : host_names(folder.fd.get())) {
     if (candidate.dos != name) continue;
-    if (std::optional<DirEntry> entry = describe(drive, folder / candidate.host, candidate.dos, dos_path)) return entry;
+    if (std::optional<DirEntry> entry = describe(drive, joined(folder.host, candidate.host), candidate.dos, dos_path))
+      return entry;
   }
   return std::nullopt;
 }
 
-std::optional<fs::path> Drives::folder(uint8_t drive, std::span<const std::string> parts) const {
+std::optional<HostFolder> Drives::folder(uint8_t drive, std::span<const std::string> parts) const {
   if (!ready(drive)) return std::nullopt;
-  std::error_code error;
-  if (!fs::is_directory(drives_[drive].root, error)) return std::nullopt;
+  HostFolder at{open_host(drive, "", O_RDONLY | O_DIRECTORY, std::nullopt), ""};
+  if (!at.fd) return std::nullopt;
   DosPath path{drive, {}};
-  fs::path host = drives_[drive].root;
   for (const std::string& part : parts) {
     path.parts.push_back(part);
-    std::optional<DirEntry> entry = find_in(drive, host, part, path.text());
+    std::optional<DirEntry> entry = find_in(drive, at, part, path.text());
     if (!entry || !(entry->attrib & ATTR_DIRECTORY)) return std::nullopt;
-    host = entry->host;
+    Fd next = open_host(drive, entry->host, O_RDONLY | O_DIRECTORY, entry->id);
+    if (!next) return std::nullopt;
+    at = {std::move(next), std::move(entry->host)};
   }
-  return host;
+  return at;
 }
 
 std::optional<DirEntry> Drives::look_up(const DosPath& path) const {
   if (path.parts.empty()) return std::nullopt;
-  std::optional<fs::path> parent = folder(path.drive, path.folder_parts());
+  std::optional<HostFolder> parent = folder(path.drive, path.folder_parts());
   if (!parent) return std::nullopt;
   return find_in(path.drive, *parent, path.parts.back(), path.text());
 }
 
 std::vector<DirEntry> Drives::list(uint8_t drive, std::span<const std::string> parts) const {
   std::vector<DirEntry> entries;
-  std::optional<fs::path> host = folder(drive, parts);
-  if (!host) return entries;
+  std::optional<HostFolder> at = folder(drive, parts);
+  if (!at) return entries;
   DosPath path{drive, {parts.begin(), parts.end()}};
   std::string prefix = path.text();
   if (!parts.empty()) prefix += "\\";
   std::string previous;
-  for (const HostName& candidate : host_names(*host)) {
+  for (const HostName& candidate : host_names(at->fd.get())) {
     if (candidate.dos == previous) continue;
-    if (std::optional<DirEntry> entry = describe(drive, *host / candidate.host, candidate.dos, prefix + candidate.dos)) {
+    if (std::optional<DirEntry> entry =
+            describe(drive, joined(at->host, candidate.host), candidate.dos, prefix + candidate.dos)) {
       previous = candidate.dos;
       entries.push_back(std::move(*entry));
     }
@@ -145,14 +191,15 @@ std::vector<DirEntry> Drives::list(uint8_t drive, std::span<const std::string> p
 
   // "." is the folder itself, ".." its parent, both plain directories.
   std::vector<DirEntry> dots;
-  std::optional<fs::path> parent = folder(drive, parts.first(parts.size() - 1));
-  for (auto [name, folder_path] : {std::pair{".", *host}, std::pair{"..", parent.value_or(*host)}}) {
+  std::optional<HostFolder> parent = folder(drive, parts.first(parts.size() - 1));
+  for (auto [name, of] : {std::pair{".", &*at}, std::pair{"..", parent ? &*parent : &*at}}) {
     struct stat st {};
-    if (stat(folder_path.c_str(), &st) != 0) continue;
+    if (fstat(of->fd.get(), &st) != 0) continue;
     DirEntry dot;
     dot.name = name;
     dot.attrib = ATTR_DIRECTORY;
-    dot.host = folder_path;
+    dot.host = of->host;
+    dot.id = id_of(st);
     set_times(dot, st);
     dots.push_back(std::move(dot));
   }

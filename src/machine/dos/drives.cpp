@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <fcntl.h>
+
 #include "machine/core/sjis.h"
 #include "machine/dos/names.h"
 #include "machine/machine.h"
@@ -53,7 +55,7 @@ std::string DosPath::text() const {
   return text;
 }
 
-Drives::Drives(const MachineConfig& config) {
+Drives::Drives(const MachineConfig& config, Note note) : note_(std::move(note)) {
   map_drives(config);
   set_start(config_text(config.start, "start " + config.start));
   for (const auto& [path, letters] : config.attribs) set_overlay(config_text(path, "attrib " + path), letters);
@@ -68,9 +70,10 @@ void Drives::map_drives(const MachineConfig& config) {
     if (folder.empty()) continue;
     std::error_code error;
     fs::path root = fs::canonical(folder, error);
-    if (error || !fs::is_directory(root, error))
-      throw ConfigError("drive " + drive_name(*drive) + " " + folder + ": no such folder");
+    Fd root_fd(error ? -1 : open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!root_fd) throw ConfigError("drive " + drive_name(*drive) + " " + folder + ": no such folder");
     d.root = root;
+    d.root_fd = std::move(root_fd);
   }
 }
 

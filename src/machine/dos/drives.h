@@ -4,21 +4,26 @@
 // its 8.3 names. Each drive has its current directory; one drive is current.
 //
 // A DOS path never leaves its drive's folder: ".." is taken out of the path as text
-// (at the root it stays at the root), and a host entry that is not a plain file or
-// folder, or a symbolic link that leads outside the drive's folder, does not exist for
-// DOS.
+// (at the root it stays at the root), and every host entry is reached from the
+// descriptor of the drive's folder, beneath it (beneath.h): a symbolic link that
+// leads outside, an absolute one, or a host entry that is not a plain file or folder
+// does not exist for DOS. A drive keeps the folder it was given even when the host
+// moves that folder away.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "machine/config.h"
+#include "machine/dos/beneath.h"
 
 namespace machine::dos {
 
@@ -44,6 +49,13 @@ struct ParsedPath {
   DosPath path;
 };
 
+// Which host file or folder an entry is: what DOS looked at is what it opens.
+struct HostId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  friend bool operator==(const HostId&, const HostId&) = default;
+};
+
 // One entry of a DOS directory.
 struct DirEntry {
   std::string name;  // "NAME.EXT"
@@ -52,14 +64,24 @@ struct DirEntry {
   uint16_t date = 0;  // (year - 1980) << 9 | month << 5 | day
   uint32_t size = 0;
   int64_t mtime_ns = 0;  // the host's, for the directory order
-  std::filesystem::path host;
+  std::string host;      // the host names from the drive's folder to it: "SUB/song.mdx"
+  HostId id;
+};
+
+// A folder of a drive, open for listing and for opening what it holds.
+struct HostFolder {
+  Fd fd;
+  std::string host;  // as DirEntry::host; "" for the drive's folder
 };
 
 class Drives {
  public:
+  // Takes one line for the terminal: why a host entry that DOS sees cannot be opened.
+  using Note = std::function<void(const std::string&)>;
+
   // Throws ConfigError for a folder that does not exist, a start path or an attribute
   // overlay that names nothing.
-  explicit Drives(const MachineConfig& config);
+  Drives(const MachineConfig& config, Note note);
 
   bool mapped(uint8_t drive) const { return drive < DRIVE_COUNT && drives_[drive].mapped; }
   bool ready(uint8_t drive) const { return mapped(drive) && !drives_[drive].root.empty(); }
@@ -75,9 +97,13 @@ class Drives {
 
   // The host folder of a DOS folder (every part a folder), or none. The drive must
   // be ready.
-  std::optional<std::filesystem::path> folder(uint8_t drive, std::span<const std::string> parts) const;
+  std::optional<HostFolder> folder(uint8_t drive, std::span<const std::string> parts) const;
   // The entry that the last part of `path` names, or none.
   std::optional<DirEntry> look_up(const DosPath& path) const;
+  // The plain file `entry` of `drive` open for reading, when it is still the file
+  // that was looked up; none, with errno ENOENT when it is not there any more, else
+  // with the host's refusal.
+  Fd open_for_reading(uint8_t drive, const DirEntry& entry) const;
   // Every entry of a folder in directory order: "." and ".." first (not in the root),
   // then by the host's modification time, oldest first, then by name.
   std::vector<DirEntry> list(uint8_t drive, std::span<const std::string> parts) const;
@@ -85,7 +111,8 @@ class Drives {
  private:
   struct Drive {
     bool mapped = false;
-    std::filesystem::path root;  // canonical; empty: no disk
+    std::filesystem::path root;  // canonical, for the terminal; empty: no disk
+    Fd root_fd;                  // O_PATH: where every host entry of the drive is reached from
     std::vector<std::string> cwd;
   };
 
@@ -93,14 +120,20 @@ class Drives {
   void set_start(const std::string& start);
   void set_overlay(const std::string& path, const std::string& letters);
   // The entry `name` of a host folder, when DOS can see it.
-  std::optional<DirEntry> find_in(uint8_t drive, const std::filesystem::path& folder, const std::string& name,
+  std::optional<DirEntry> find_in(uint8_t drive, const HostFolder& folder, const std::string& name,
                                   const std::string& dos_path) const;
-  std::optional<DirEntry> describe(uint8_t drive, const std::filesystem::path& host, std::string name,
+  std::optional<DirEntry> describe(uint8_t drive, std::string host, std::string name,
                                    const std::string& dos_path) const;
+  // The host entry `host` of `drive` opened with `flags`, when it is `id` (any entry
+  // when none); errno as open_for_reading's. A refusal other than "not there" is told
+  // to the terminal, once an entry.
+  Fd open_host(uint8_t drive, const std::string& host, int flags, std::optional<HostId> id) const;
 
   std::array<Drive, DRIVE_COUNT> drives_{};
   uint8_t current_ = 0;
   std::map<std::string, uint8_t> overlay_;  // DosPath::text() -> attribute bits
+  Note note_;
+  mutable std::set<std::filesystem::path> noted_;
 };
 
 }  // namespace machine::dos

@@ -1,4 +1,6 @@
 // File handles: 3Dh open, 3Eh close, 3Fh read, 42h seek.
+#include <cerrno>
+
 #include "machine/dos/dos.h"
 #include "machine/dos/guest_memory.h"
 #include "runtime/dos.h"
@@ -30,9 +32,9 @@ void Dos::open_file(Regs& r) {
   HandleTable& handles = process().handles;
   auto slot = std::find_if(handles.begin(), handles.end(), [](const auto& h) { return !h.has_value(); });
   if (slot == handles.end()) return fail(r, ERROR_TOO_MANY_OPEN_FILES);
-  std::unique_ptr<HostFile> file = HostFile::open(entry->host);
-  if (!file) return fail(r, ERROR_ACCESS_DENIED);
-  *slot = Handle{std::move(file), 0};
+  Fd file = drives_.open_for_reading(path->drive, *entry);
+  if (!file) return fail(r, errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+  *slot = Handle{std::make_unique<HostFile>(std::move(file)), 0};
   r.ax = uint16_t(slot - handles.begin());
 }
 

@@ -6,9 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
+
+#include "machine/dos/beneath.h"
 
 namespace machine::dos {
 
@@ -18,19 +19,14 @@ constexpr size_t STANDARD_HANDLES = 5;
 // A host file opened read-only.
 class HostFile {
  public:
-  // None when the host refuses.
-  static std::unique_ptr<HostFile> open(const std::filesystem::path& path);
-  ~HostFile();
-  HostFile(const HostFile&) = delete;
-  HostFile& operator=(const HostFile&) = delete;
+  explicit HostFile(Fd fd) : fd_(std::move(fd)) {}
 
   uint32_t size_bytes() const;
   // Up to `count` bytes from `position`; fewer at the end; none past it or on an error.
   size_t read_at(uint32_t position, uint8_t* to, size_t count) const;
 
  private:
-  explicit HostFile(int fd) : fd_(fd) {}
-  int fd_;
+  Fd fd_;
 };
 
 struct Handle {

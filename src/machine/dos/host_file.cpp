@@ -3,33 +3,21 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "machine/input_file.h"
-
 namespace machine::dos {
-
-std::unique_ptr<HostFile> HostFile::open(const std::filesystem::path& path) {
-  // The path is canonical: a link in its place now was put there after DOS looked.
-  RegularFile file = open_regular_file(path, O_NOFOLLOW);
-  if (file.fd < 0) return nullptr;
-  return std::unique_ptr<HostFile>(new HostFile(file.fd));
-}
-
-HostFile::~HostFile() { ::close(fd_); }
 
 uint32_t HostFile::size_bytes() const {
   struct stat st {};
-  if (fstat(fd_, &st) != 0) return 0;
+  if (fstat(fd_.get(), &st) != 0) return 0;
   return uint32_t(std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX));
 }
 
 size_t HostFile::read_at(uint32_t position, uint8_t* to, size_t count) const {
   size_t done = 0;
   while (done < count) {
-    ssize_t got = pread(fd_, to + done, count - done, off_t(position) + off_t(done));
+    ssize_t got = pread(fd_.get(), to + done, count - done, off_t(position) + off_t(done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += size_t(got);

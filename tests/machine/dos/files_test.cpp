@@ -1,5 +1,14 @@
 // File handles: open, read, seek and close on host files, and what DOS refuses.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "dos_fixture.h"
@@ -134,6 +143,85 @@ TEST_F(Files, TheFilesOfAProcessAreClosedWhenItEnds) {
   });
   EXPECT_EQ(during, before + 3);
   EXPECT_EQ(open_host_files(), before);
+}
+
+// Root reads any file whatever its mode: as root, the child gives up root for the
+// user "nobody" before it runs `body`, so that the host refuses as it refuses a user.
+bool drop_root() {
+  const passwd* nobody = getpwnam("nobody");
+  uid_t uid = nobody ? nobody->pw_uid : 65534;
+  gid_t gid = nobody ? nobody->pw_gid : 65534;
+  return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+}
+
+// What `body` returns, run in a child process as a user that is not root.
+std::string as_a_user(const std::function<std::string()>& body) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "pipe failed";
+  pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    close(pipe_fds[0]);
+    std::string report =
+        geteuid() != 0 || drop_root() ? body() : std::string("cannot become nobody: ") + std::strerror(errno);
+    for (size_t done = 0; done < report.size();) {
+      ssize_t wrote = write(pipe_fds[1], report.data() + done, report.size() - done);
+      if (wrote <= 0) break;
+      done += size_t(wrote);
+    }
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string report;
+  char bytes[256];
+  for (ssize_t got; (got = read(pipe_fds[0], bytes, sizeof bytes)) > 0;) report.append(bytes, size_t(got));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "the child did not end normally";
+  return report;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name + " ";
+  return text;
+}
+
+TEST(UnreadableFiles, AreListedDoNotOpenAndTheTerminalIsToldWhyOnceEach) {
+  TempFolder folder;
+  folder.add_file("SONG.MDX", "song");
+  folder.add_file("OTHER.MDX", "other");
+  folder.add_file("LOCKED/IN.MDX");
+  ASSERT_EQ(chmod((folder / "SONG.MDX").c_str(), 0), 0);
+  ASSERT_EQ(chmod((folder / "LOCKED").c_str(), 0), 0);
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  std::string report = as_a_user([&] {
+    std::ostringstream notes, failures;
+    auto expect = [&](const std::string& got, const std::string& wanted, const char* what) {
+      if (got != wanted) failures << what << ": " << got << " instead of " << wanted << "\n";
+    };
+    Machine m(config_with({{'A', folder.str()}}));
+    m.set_notes(notes);
+    m.run_program(
+        [&] {
+          uint16_t handle = 0;
+          expect(joined(names(find_all("*.*", 0x10))), "SONG.MDX OTHER.MDX LOCKED ", "listed");
+          for (int again = 0; again < 2; ++again) {
+            expect(std::to_string(rd::open("SONG.MDX", 0, handle)), std::to_string(rd::ERROR_ACCESS_DENIED), "open");
+            expect(std::to_string(rd::chdir("LOCKED")), std::to_string(rd::ERROR_PATH_NOT_FOUND), "chdir");
+          }
+          expect(std::to_string(rd::open("OTHER.MDX", 0, handle)), "0", "open a readable file");
+          return 0;
+        },
+        "");
+    expect(notes.str(),
+           "hervo: cannot read " + folder.str() + "/SONG.MDX: permission denied\n" +
+               "hervo: cannot read " + folder.str() + "/LOCKED: permission denied\n",
+           "notes");
+    return failures.str();
+  });
+  EXPECT_EQ(report, "");
 }
 
 }  // namespace

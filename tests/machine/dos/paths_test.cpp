@@ -104,12 +104,39 @@ TEST_F(Paths, SymbolicLinksLeadingOutsideAreInvisible) {
     EXPECT_EQ(rd::chdir("ABSOUT"), rd::ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(rd::open("FILEOUT.TXT", 0, handle), rd::ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(rd::open("DANGLING", 0, handle), rd::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(rd::open("LINKOUT\\X.TXT", 0, handle), rd::ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(rd::find_first("ABSOUT\\*.*", 0x10), rd::ERROR_PATH_NOT_FOUND);
     // Links that stay inside are what they point at.
     EXPECT_EQ(rd::open("FILEIN.TXT", 0, handle), 0);
     EXPECT_EQ(rd::chdir("LINKIN\\DEEP\\UP"), 0);
     EXPECT_EQ(cwd(0), "LINKIN\\DEEP\\UP");
     EXPECT_EQ(names(find_all("*.*", 0x10)),
               (std::vector<std::string>{".", "..", "LINKIN", "SUB", "FILEIN.TXT", "FILE.TXT"}));
+  });
+}
+
+// The link names its target through the folders above the drive's, which DOS does
+// not look at.
+TEST_F(Paths, AnAbsoluteLinkIsNotFollowedEvenWhereItLeadsIntoTheDrive) {
+  host.add_symlink("a/ABSIN", host / "a/SUB");
+  host.add_symlink("a/ABSIN.TXT", host / "a/file.txt");
+  Machine m(config);
+  run(m, [&] {
+    uint16_t handle = 0;
+    EXPECT_EQ(rd::chdir("ABSIN"), rd::ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(rd::open("ABSIN.TXT", 0, handle), rd::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(names(find_all("ABSIN*.*", 0x10)), std::vector<std::string>{});
+  });
+}
+
+TEST_F(Paths, ADriveKeepsItsFolderWhenTheHostMovesItAway) {
+  Machine m(config);
+  std::filesystem::rename(host / "a", host / "moved");
+  host.add_file("a/OTHER.TXT");
+  run(m, [&] {
+    uint16_t handle = 0;
+    EXPECT_EQ(rd::open("A:\\SUB\\DEEP\\IN.TXT", 0, handle), 0);
+    EXPECT_EQ(rd::open("A:\\OTHER.TXT", 0, handle), rd::ERROR_FILE_NOT_FOUND);
   });
 }
 
