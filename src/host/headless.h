@@ -13,10 +13,11 @@ namespace host {
 machine::ProgramEntry default_program();
 
 // Runs `program` as the options say. Returns the exit status: the program's exit code
-// when it ended, 3 when it was still running at the end of the script, 2 when the
+// when it ended, 3 when it was still running at the end of the script, 64 when the
 // options, the key script or the machine's configuration could not be used or a file
-// could not be written (one line on `errors`). The program's standard output goes to
-// `out` as UTF-8.
+// could not be written (one line on `errors`), 128 + the signal when SIGINT or SIGTERM
+// stopped it (everything asked for written all the same). The program's standard
+// output goes to `out` as UTF-8.
 int run_headless(const HostOptions& options, const machine::ProgramEntry& program, std::ostream& out,
                  std::ostream& errors);
 

@@ -14,7 +14,7 @@
 
 namespace host {
 
-constexpr int STATUS_UNUSABLE = 2;
+constexpr int STATUS_UNUSABLE = 64;
 constexpr int STATUS_STILL_RUNNING = 3;
 
 // The tokens of --keys, or of the file --keys-file names.

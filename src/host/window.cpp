@@ -14,6 +14,7 @@
 #include "host/run_sound.h"
 #include "host/scripted_run.h"
 #include "host/screen_window.h"
+#include "host/signal_stop.h"
 #include "host/wall_pacer.h"
 #include "host/window_input.h"
 
@@ -134,6 +135,7 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
       audio.emplace(ring);
       if (!audio->playing()) errors << "hervo: no sound: " << audio->error() << "\n";
     }
+    SignalStop signals(machine);
     RunSound sound(machine, options.wav_path, audio && audio->playing() ? &ring : nullptr);
     WindowRun run(machine, *window);
     ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, std::nullopt};
@@ -141,7 +143,7 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
                               [&run](const Capture& capture) { run.write(capture); }, out);
     sound.finish();
     ring.wait_played(WAIT_PLAYED);
-    return status;
+    return signals.received() ? signals.status() : status;
   });
 }
 

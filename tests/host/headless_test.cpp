@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/headless.h"
+#include "host/scripted_run.h"
 #include "host/test_program.h"
 #include "host_fixture.h"
 #include "machine/machine.h"
@@ -89,7 +90,7 @@ TEST_F(Headless, AnUnknownTokenIsNamedAndNothingRuns) {
               ran = true;
               return 0;
             }),
-            2);
+            STATUS_UNUSABLE);
   EXPECT_FALSE(ran);
   EXPECT_FALSE(exists("d.json"));
   EXPECT_EQ(errors.str(), "hervo: key script: unknown token: 'JUMP'\n");
@@ -104,32 +105,32 @@ TEST_F(Headless, TheKeyScriptCanComeFromAFile) {
   EXPECT_EQ(run(poll_forever), 3);
   EXPECT_TRUE(exists("d.json"));
   options.keys_file = path("missing.txt");
-  EXPECT_EQ(run(poll_forever), 2);
+  EXPECT_EQ(run(poll_forever), STATUS_UNUSABLE);
   EXPECT_NE(errors.str().find("missing.txt"), std::string::npos) << errors.str();
 }
 
-TEST_F(Headless, AFileThatCannotBeWrittenIsNamedWithStatus2) {
+TEST_F(Headless, AFileThatCannotBeWrittenIsNamedWithTheUnusableStatus) {
   std::string unwritable = path("no/such/folder/s.png");
   options.screenshot_path = unwritable;
-  EXPECT_EQ(run(poll_forever), 2);
+  EXPECT_EQ(run(poll_forever), STATUS_UNUSABLE);
   EXPECT_NE(errors.str().find(unwritable), std::string::npos) << errors.str();
 
   // In the script: the run stops there.
   options.screenshot_path.clear();
   options.keys = "dump:" + path("no/such/d.json") + " wait:10000";
   options.tail_ms = 100000;
-  EXPECT_EQ(run(poll_forever), 2);
+  EXPECT_EQ(run(poll_forever), STATUS_UNUSABLE);
   EXPECT_NE(errors.str().find("no/such/d.json"), std::string::npos) << errors.str();
 }
 
-TEST_F(Headless, AMachineThatCannotBeBuiltIsNamedWithStatus2) {
+TEST_F(Headless, AMachineThatCannotBeBuiltIsNamedWithTheUnusableStatus) {
   options.machine.drives = {{'A', path("no-such-folder")}};
   bool ran = false;
   EXPECT_EQ(run([&] {
               ran = true;
               return 0;
             }),
-            2);
+            STATUS_UNUSABLE);
   EXPECT_FALSE(ran);
   EXPECT_NE(errors.str().find("no-such-folder"), std::string::npos) << errors.str();
   EXPECT_EQ(errors.str().find('\n'), errors.str().size() - 1) << errors.str();

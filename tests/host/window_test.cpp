@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "host/scripted_run.h"
 #include "host_fixture.h"
 
 namespace host {
@@ -26,7 +27,7 @@ class Window : public ScratchFolder {
 };
 
 TEST_F(Window, WithoutADisplaySaysSoInOneLineAndPointsToHeadless) {
-  EXPECT_EQ(hervo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--keys ESC"), 2);
+  EXPECT_EQ(hervo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--keys ESC"), STATUS_UNUSABLE);
   std::string errors = read("err.txt");
   EXPECT_NE(errors.find("display"), std::string::npos) << errors;
   EXPECT_NE(errors.find("--headless"), std::string::npos) << errors;
