@@ -16,6 +16,8 @@ void take(int signal, struct sigaction& previous) {
   // The second signal finds the default again and ends the process.
   action.sa_flags = SA_RESETHAND;
   sigaction(signal, &action, &previous);
+  // A signal the shell set aside (SIGINT for a job in the background) stays so.
+  if (previous.sa_handler == SIG_IGN) sigaction(signal, &previous, nullptr);
 }
 
 }  // namespace

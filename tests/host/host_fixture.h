@@ -3,6 +3,7 @@
 
 #include <png.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,15 @@ class ScratchFolder : public testing::Test {
   }
 
   nlohmann::json read_json(const std::string& name) const { return nlohmann::json::parse(read(name)); }
+
+  // Runs the hervo program with `args` (and `env` in front, a shell's words) in the
+  // folder, its output in out.txt and err.txt; its exit status.
+  int hervo(const std::string& env, const std::string& args) const {
+    std::string command = "cd '" + path("") + "' && " + env + " '" HERVO_EXECUTABLE "' " + args +
+                          " >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
 
   struct Png {
     int width = 0, height = 0;

@@ -3,7 +3,6 @@
 // main screen with the library's list, as the headless runner draws it, and ends
 // with 0 on ESC.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <set>
@@ -15,16 +14,7 @@
 namespace host {
 namespace {
 
-class Window : public ScratchFolder {
- protected:
-  // Runs hervo with `args` (and `env` in front) in the scratch folder; its exit status.
-  int hervo(const std::string& env, const std::string& args) {
-    std::string command = "cd '" + path("") + "' && " + env + " '" HERVO_EXECUTABLE "' " + args +
-                          " >out.txt 2>err.txt";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
+using Window = ScratchFolder;
 
 TEST_F(Window, WithoutADisplaySaysSoInOneLineAndPointsToHeadless) {
   EXPECT_EQ(hervo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--keys ESC"), STATUS_UNUSABLE);
