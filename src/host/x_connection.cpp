@@ -1,0 +1,31 @@
+#include "host/x_connection.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace host {
+namespace {
+
+// Xlib calls its handlers for the whole process, so the mark is the process's too.
+bool lost = false;
+
+// Xlib's own handler prints a line of its own; the run says it in its terms.
+int quiet(Display*) { return 0; }
+
+// Returning, rather than exiting, leaves the display marked broken: Xlib's later calls
+// on it fail without reaching the server.
+void mark_lost(Display*, void*) { lost = true; }
+
+}  // namespace
+
+void watch_x_connection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XSetIOErrorHandler(quiet);
+  XSetIOErrorExitHandler(info.info.x11.display, mark_lost, nullptr);
+}
+
+bool x_connection_lost() { return lost; }
+
+}  // namespace host
