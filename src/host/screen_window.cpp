@@ -37,13 +37,16 @@ void start_video() {
 
 ScreenWindow::ScreenWindow(unsigned scale, bool fullscreen) {
   start_video();
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
+                 (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow("HERVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(SCREEN_WIDTH * scale),
                              int(SCREEN_HEIGHT * scale), flags);
   if (!window_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     no_display("cannot open a window");
   }
+  // Watched before it is shown: from then on the user may close the display.
+  watch_x_connection(window_);
   SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_HEIGHT);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -58,9 +61,9 @@ ScreenWindow::ScreenWindow(unsigned scale, bool fullscreen) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw NoDisplay("cannot draw in a window: " + why);
   }
-  watch_x_connection(window_);
   largest_ = largest_size();
   SDL_SetWindowMaximumSize(window_, largest_.x, largest_.y);
+  SDL_ShowWindow(window_);
   show(std::vector<uint32_t>(SCREEN_DOTS, 0));
 }
 

@@ -16,6 +16,14 @@ int quiet(Display*) { return 0; }
 // on it fail without reaching the server.
 void mark_lost(Display*, void*) { lost = true; }
 
+// A request the server refused ends the process in Xlib's default too; one comes when
+// the server goes while a window is drawn (its drawable gone first). The display is
+// then no more use than a lost one.
+int refused(Display*, XErrorEvent*) {
+  lost = true;
+  return 0;
+}
+
 }  // namespace
 
 void watch_x_connection(SDL_Window* window) {
@@ -23,6 +31,7 @@ void watch_x_connection(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   XSetIOErrorHandler(quiet);
+  XSetErrorHandler(refused);
   XSetIOErrorExitHandler(info.info.x11.display, mark_lost, nullptr);
 }
 
