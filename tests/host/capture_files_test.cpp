@@ -124,6 +124,20 @@ TEST_F(CaptureFiles, ALinkedFileIsReplacedWhereItLivesAndTheLinkStays) {
   EXPECT_EQ(names(), (std::vector<std::string>{"real", "s.png"}));
 }
 
+// Named as /dev/stdout, standard output is written where it stands: after what is
+// already in a file opened for appending, which stays.
+TEST_F(CaptureFiles, StandardOutputIsWrittenWhereItStands) {
+  make("log.txt", "earlier line\n");
+  std::string command = "cd '" + path("") + "' && '" HERVO_EXECUTABLE "' --headless --drive 'A=" + LIBRARY +
+                        "' --keys wait:500 --dump /dev/stdout >>log.txt 2>err.txt";
+  ASSERT_EQ(std::system(command.c_str()), STATUS_STILL_RUNNING << 8) << read("err.txt");
+  std::string log = read("log.txt");
+  EXPECT_EQ(log.rfind("earlier line\n", 0), 0u) << log.substr(0, 100);
+  ASSERT_NE(log.find('{'), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(log.substr(log.find('{')))["running"], true);
+  EXPECT_EQ(names(), (std::vector<std::string>{"err.txt", "log.txt"}));
+}
+
 class Stopped : public CaptureFiles, public testing::WithParamInterface<int> {};
 
 // The run is stopped once a good second of sound has been written: the file's header

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <optional>
+#include <string_view>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -35,9 +38,33 @@ std::string temp_name(const std::filesystem::path& target) {
 
 std::string error_text() { return std::strerror(errno); }
 
+// Standard output and its kin, as the names a user gives for them: the descriptor the
+// process already has, so its offset (after what went there before) and its appending
+// hold. Opening the name anew would write from the start of a file it leads to, and a
+// rename would take that file's name from under the descriptor.
+std::optional<int> named_descriptor(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    std::string_view rest(path);
+    if (!rest.starts_with(folder)) continue;
+    rest.remove_prefix(std::strlen(folder));
+    int descriptor = -1;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), descriptor);
+    if (error == std::errc{} && end == rest.data() + rest.size() && !rest.empty()) return descriptor;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+  if (std::optional<int> descriptor = named_descriptor(path_)) {
+    fd_ = fcntl(*descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) fail(error_text());
+    in_place();
+    return;
+  }
   struct stat st {};
   bool replacing = stat(path_.c_str(), &st) == 0;
   if (replacing) {
@@ -45,7 +72,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     if (!S_ISREG(st.st_mode)) {
       fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
       if (fd_ < 0) fail(error_text());
-      seekable_ = lseek(fd_, 0, SEEK_CUR) != -1;
+      in_place();
       return;
     }
     std::error_code error;
@@ -70,8 +97,19 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     }
   }
   if (fd_ < 0) fail("no free name for a temporary file");
-  // A file that is replaced keeps its permissions.
+  // A file that is replaced keeps its permissions, and its owner where we may give
+  // it away (as root); anyone else's new copy is their own.
   if (replacing && fchmod(fd_, st.st_mode & 07777) != 0) fail(error_text());
+  if (replacing && geteuid() == 0 && fchown(fd_, st.st_uid, st.st_gid) != 0) fail(error_text());
+}
+
+// Written from where the descriptor stands; going back for a header only where it can
+// and where it lands where we think (not in a file opened for appending).
+void OutputFile::in_place() {
+  off_t start = lseek(fd_, 0, SEEK_CUR);
+  int flags = fcntl(fd_, F_GETFL);
+  seekable_ = start >= 0 && flags >= 0 && !(flags & O_APPEND);
+  start_ = seekable_ ? uint64_t(start) : 0;
 }
 
 OutputFile::~OutputFile() { discard(); }
@@ -101,7 +139,7 @@ void OutputFile::write(std::span<const uint8_t> bytes) {
 void OutputFile::write_at(uint64_t offset, std::span<const uint8_t> bytes) {
   if (fd_ < 0) fail("an earlier write failed");
   while (!bytes.empty()) {
-    ssize_t done = pwrite(fd_, bytes.data(), bytes.size(), off_t(offset));
+    ssize_t done = pwrite(fd_, bytes.data(), bytes.size(), off_t(start_ + offset));
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) fail(done < 0 ? error_text() : "nothing was written");
     bytes = bytes.subspan(size_t(done));

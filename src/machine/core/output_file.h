@@ -5,9 +5,10 @@
 // leaves whatever was there before untouched and only our temporary file is removed.
 //
 // A target that exists and is not a regular file (a terminal, a pipe, /dev/null, a
-// device) is written in place: a name like that is not ours to replace. A symbolic
-// link to a regular file is followed, so the file it points at is replaced and the
-// link stays.
+// device) is written in place: a name like that is not ours to replace; so is standard
+// output named as /dev/stdout (or /dev/fd/N), through the descriptor the process has.
+// A symbolic link to a regular file is followed, so the file it points at is replaced
+// and the link stays.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,12 +49,14 @@ class OutputFile {
  private:
   [[noreturn]] void fail(const std::string& why);
   void discard();
+  void in_place();
 
   std::string path_;    // as the user gave it, for messages
   std::string target_;  // where the finished file goes
   std::string temp_;    // our temporary file; empty when written in place
   int fd_ = -1;
   bool seekable_ = true;
+  uint64_t start_ = 0;  // where a target written in place began
 };
 
 // The whole file at once.
