@@ -187,7 +187,13 @@ TEST_F(Window, ALostDisplayEndsTheRunWithItsFilesAndSaysSo) {
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   EXPECT_EQ(hervo.wait(), STATUS_UNUSABLE);
-  EXPECT_EQ(read("err.txt"), "hervo: lost the connection to the X display\n");
+  // Ours is the last line; Xlib may have warned before it of extensions that a server
+  // on its way out no longer offers.
+  const std::string line = "hervo: lost the connection to the X display\n";
+  std::string errors = read("err.txt");
+  ASSERT_GE(errors.size(), line.size()) << errors;
+  EXPECT_EQ(errors.substr(errors.size() - line.size()), line) << errors;
+  EXPECT_EQ(errors.find("hervo:"), errors.size() - line.size()) << errors;
   EXPECT_EQ(read_json("d.json")["running"], true);
   EXPECT_EQ(read_png("s.png").width, 640);
   std::string wav = read("a.wav");
