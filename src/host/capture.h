@@ -2,19 +2,17 @@
 // What the runner writes to host files: the screenshot (PNG), the dots (raw colour
 // numbers) and the machine's state (JSON).
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/key_script.h"
+#include "machine/core/output_file.h"
 #include "machine/machine.h"
 
 namespace host {
 
 // A file that could not be written; the message names it.
-struct CaptureError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using CaptureError = machine::OutputError;
 
 // A 640 x 400 RGB picture as PNG.
 void write_png(const std::string& path, const std::vector<uint8_t>& rgb);

@@ -16,8 +16,9 @@ void check_output_path(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) cannot("a folder, not a file");
-    if (!S_ISREG(st.st_mode)) cannot("not a regular file");
     if (access(path.c_str(), W_OK) != 0) cannot(std::strerror(errno));
+    // A device or a pipe (/dev/null, /dev/stdout) is written in place.
+    if (!S_ISREG(st.st_mode)) return;
   } else if (errno != ENOENT) {
     cannot(std::strerror(errno));
   }

@@ -6,9 +6,9 @@
 
 namespace host {
 
-// Throws CaptureError "cannot write PATH: WHY" when `path` names a folder or anything
-// but a regular file, or its folder is missing, not a folder or not writable. The
-// file itself is not made.
+// Throws CaptureError "cannot write PATH: WHY" when `path` names a folder or a file
+// that cannot be written, or, for a file that is not a device or a pipe, when its
+// folder is missing, not a folder or not writable. The file itself is not made.
 void check_output_path(const std::string& path);
 
 }  // namespace host

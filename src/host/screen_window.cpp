@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/x_connection.h"
+
 namespace host {
 namespace {
 
@@ -21,6 +23,8 @@ void start_video() {
   if (!asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     throw NoDisplay("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   }
+  // SIGINT and SIGTERM are the run's own (SignalStop), not SDL's quit events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) no_display("no display to open a window on");
   std::string driver = SDL_GetCurrentVideoDriver();
   if (!asked && (driver == "offscreen" || driver == "dummy")) {
@@ -33,13 +37,16 @@ void start_video() {
 
 ScreenWindow::ScreenWindow(unsigned scale, bool fullscreen) {
   start_video();
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
+                 (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow("HERVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(SCREEN_WIDTH * scale),
                              int(SCREEN_HEIGHT * scale), flags);
   if (!window_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     no_display("cannot open a window");
   }
+  // Watched before it is shown: from then on the user may close the display.
+  watch_x_connection(window_);
   SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_HEIGHT);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -54,10 +61,38 @@ ScreenWindow::ScreenWindow(unsigned scale, bool fullscreen) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw NoDisplay("cannot draw in a window: " + why);
   }
+  largest_ = largest_size();
+  SDL_SetWindowMaximumSize(window_, largest_.x, largest_.y);
+  SDL_ShowWindow(window_);
   show(std::vector<uint32_t>(SCREEN_DOTS, 0));
 }
 
+SDL_Point ScreenWindow::largest_size() const {
+  SDL_Point largest{SCREEN_WIDTH * LARGEST_SCALE, SCREEN_HEIGHT * LARGEST_SCALE};
+  SDL_Rect bounds{};
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+    largest = {std::min(largest.x, bounds.w), std::min(largest.y, bounds.h)};
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    if (info.max_texture_width > 0) largest.x = std::min(largest.x, info.max_texture_width);
+    if (info.max_texture_height > 0) largest.y = std::min(largest.y, info.max_texture_height);
+  }
+  return {std::max(largest.x, SCREEN_WIDTH), std::max(largest.y, SCREEN_HEIGHT)};
+}
+
+bool ScreenWindow::fit() {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width <= largest_.x && height <= largest_.y) return true;
+  SDL_SetWindowSize(window_, std::min(width, largest_.x), std::min(height, largest_.y));
+  SDL_GetWindowSize(window_, &width, &height);
+  return width <= largest_.x && height <= largest_.y;
+}
+
 ScreenWindow::~ScreenWindow() {
+  if (lost()) return;  // what was on the display went with it
   SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
@@ -65,11 +100,13 @@ ScreenWindow::~ScreenWindow() {
 }
 
 void ScreenWindow::show(const std::vector<uint32_t>& frame) {
+  if (lost()) return;
   SDL_UpdateTexture(texture_, nullptr, frame.data(), SCREEN_WIDTH * int(sizeof(uint32_t)));
   redraw();
 }
 
 void ScreenWindow::redraw() {
+  if (lost() || !fit()) return;
   draw();
   SDL_RenderPresent(renderer_);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/screen_image.h"
+#include "host/x_connection.h"
 
 namespace host {
 
@@ -29,20 +30,33 @@ class ScreenWindow {
 
   // Shows the frame (00RRGGBBh dots).
   void show(const std::vector<uint32_t>& frame);
-  // Draws the shown frame again (after the window was uncovered or resized).
+  // Draws the shown frame again (after the window was uncovered or resized). A window
+  // made larger than the renderer can draw or the display show is first made smaller
+  // again, and nothing is drawn while it is still too large.
   void redraw();
   // What the window shows of the frame, taken back from the screen: one dot per PC-98
-  // dot, RGB, as a screenshot holds it.
+  // dot, RGB, as a screenshot holds it. Not once the display is lost.
   std::vector<uint8_t> picture();
+  // The connection to the display broke: nothing is shown any more, and the window and
+  // its renderer are left as they are (there is no one to tell).
+  bool lost() const { return x_connection_lost(); }
 
  private:
   // The frame's place in the window: the largest whole scale that fits, centred.
   SDL_Rect picture_rect() const;
   void draw();
+  // The largest window the renderer can draw (its largest texture) and the display
+  // show, and at most LARGEST_SCALE times the PC-98 screen.
+  SDL_Point largest_size() const;
+  // Brings the window back within largest_; false while it is still larger.
+  bool fit();
+
+  static constexpr int LARGEST_SCALE = 16;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Point largest_{};
 };
 
 }  // namespace host

@@ -14,8 +14,10 @@
 #include "host/run_sound.h"
 #include "host/scripted_run.h"
 #include "host/screen_window.h"
+#include "host/signal_stop.h"
 #include "host/wall_pacer.h"
 #include "host/window_input.h"
+#include "host/x_connection.h"
 
 namespace host {
 namespace {
@@ -26,8 +28,12 @@ constexpr machine::Nanoseconds REFRESH_NS = machine::NS_PER_S / 60;
 // How long the end waits for the device to play the last of the sound.
 constexpr std::chrono::milliseconds WAIT_PLAYED{200};
 
+// SDL keeps connections of its own to the X server; once it is gone, taking them down
+// would reach Xlib's exit on a lost connection. The process ends then anyway.
 struct SdlQuit {
-  ~SdlQuit() { SDL_Quit(); }
+  ~SdlQuit() {
+    if (!x_connection_lost()) SDL_Quit();
+  }
 };
 
 machine::MachineConfig with_drive_a(const HostOptions& options) {
@@ -56,9 +62,10 @@ class WindowRun {
   WindowRun(const WindowRun&) = delete;
   WindowRun& operator=(const WindowRun&) = delete;
 
-  // Screenshots are what the window shows; the other captures the machine's state.
+  // Screenshots are what the window shows (once the display is gone, what it would
+  // show); the other captures the machine's state.
   void write(const Capture& capture) {
-    if (capture.kind != Capture::SCREENSHOT) return write_capture(machine_, capture);
+    if (capture.kind != Capture::SCREENSHOT || window_.lost()) return write_capture(machine_, capture);
     show();
     write_png(capture.path, window_.picture());
   }
@@ -73,10 +80,12 @@ class WindowRun {
     window_.show(frame_);
   }
 
-  // Runs from the clock: a busy program is held to the wall clock here as well.
+  // Runs from the clock: a busy program is held to the wall clock here as well. A lost
+  // display stops the machine; the run then ends as when it is stopped otherwise.
   void refresh() {
     pacer_.wait_for(machine_.clock().now_ns());
     poll_events();
+    if (window_.lost()) return machine_.request_stop();
     show();
     machine_.clock().schedule_in(REFRESH_NS, [this] { refresh(); });
   }
@@ -97,6 +106,10 @@ class WindowRun {
   }
 
   bool wait_events(std::chrono::nanoseconds time) {
+    if (window_.lost()) {
+      machine_.request_stop();
+      return true;
+    }
     auto ms = std::chrono::ceil<std::chrono::milliseconds>(time).count();
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, int(std::min<decltype(ms)>(ms, INT32_MAX)))) return false;
@@ -135,6 +148,7 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
       audio.emplace(ring);
       if (!audio->playing()) errors << "hervo: no sound: " << audio->error() << "\n";
     }
+    SignalStop signals(machine);
     RunSound sound(machine, options.wav_path, audio && audio->playing() ? &ring : nullptr);
     WindowRun run(machine, *window);
     ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, std::nullopt};
@@ -142,7 +156,11 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
                               [&run](const Capture& capture) { run.write(capture); }, out, errors);
     sound.finish();
     ring.wait_played(WAIT_PLAYED);
-    return status;
+    if (window->lost()) {
+      errors << "hervo: lost the connection to the X display\n";
+      return STATUS_UNUSABLE;
+    }
+    return signals.received() ? signals.status() : status;
   });
 }
 

@@ -14,9 +14,11 @@ namespace host {
 // bundled library. A key script plays as in the headless runner but does not end the
 // run; its screenshots are what the window shows. Returns the program's exit code;
 // STATUS_STILL_RUNNING when the machine had to be stopped (the window was closed and
-// the program did not end); STATUS_UNUSABLE, with one line on `errors`, when there is
-// no display or an option, the key script, a file or the machine's configuration
-// cannot be used. The program's standard output goes to `out` as UTF-8.
+// the program did not end); 128 + the signal when SIGINT or SIGTERM stopped it;
+// STATUS_UNUSABLE, with one line on `errors`, when there is no display or the
+// connection to it was lost, or an option, the key script, a file or the machine's
+// configuration cannot be used. A stopped run (a lost display too) still writes its
+// captures and its sound file. The program's standard output goes to `out` as UTF-8.
 int run_window(const HostOptions& options, const machine::ProgramEntry& program, std::ostream& out,
                std::ostream& errors);
 

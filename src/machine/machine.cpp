@@ -63,13 +63,13 @@ RunResult Machine::run_program(ProgramEntry entry, std::string_view command_tail
 }
 
 void Machine::step() {
-  if (stop_requested_ && std::uncaught_exceptions() == 0) throw MachineStopped{};
+  if (stop_requested() && std::uncaught_exceptions() == 0) throw MachineStopped{};
   clock_.advance(PLATFORM_CALL_NS);
   cpu_.deliver_pending_interrupts();
 }
 
 void Machine::idle() {
-  if (stop_requested_ && std::uncaught_exceptions() == 0) throw MachineStopped{};
+  if (stop_requested() && std::uncaught_exceptions() == 0) throw MachineStopped{};
   if (pacer_) pacer_(clock_.next_event_ns());
   clock_.skip_to_next_event();
   cpu_.deliver_pending_interrupts();
@@ -122,7 +122,7 @@ void Machine::poke16(FarPtr at, uint16_t value) {
 }
 
 size_t Machine::quiet_steps(size_t wanted) const {
-  if (stop_requested_) return 0;
+  if (stop_requested()) return 0;
   Nanoseconds now = clock_.now_ns();
   Nanoseconds next = clock_.next_event_ns();
   if (next <= now + PLATFORM_CALL_NS) return 0;

@@ -3,6 +3,7 @@
 // device, wired by references. It is the platform the selector runs on.
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -88,7 +89,10 @@ class Machine final : public runtime::Platform {
   void idle();
   // Asks the running program to be unwound at its next platform call.
   void request_stop() { stop_requested_ = true; }
-  bool stop_requested() const { return stop_requested_; }
+  // A flag that asks for the same when it turns non-zero: one a signal handler sets
+  // (null: none).
+  void stop_on(const volatile std::sig_atomic_t* flag) { stop_flag_ = flag; }
+  bool stop_requested() const { return stop_requested_ || (stop_flag_ && *stop_flag_); }
   // Pacing for the window: called with the virtual time that idle() is about to jump
   // to, before it jumps, so the host can wait until the wall clock gets there.
   void set_pacer(std::function<void(Nanoseconds)> pacer) { pacer_ = std::move(pacer); }
@@ -139,6 +143,7 @@ class Machine final : public runtime::Platform {
   Cpu cpu_{memory_, pic_};
   uint16_t resident_next_;
   bool stop_requested_ = false;
+  const volatile std::sig_atomic_t* stop_flag_ = nullptr;
   bool program_running_ = false;
   std::optional<uint8_t> exit_code_;
   std::function<void(Nanoseconds)> pacer_;

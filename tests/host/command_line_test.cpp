@@ -12,7 +12,7 @@
 namespace host {
 namespace {
 
-class CommandLine : public HervoProgram {
+class CommandLine : public ScratchFolder {
  protected:
   CommandLine() {
     std::filesystem::create_directory(path("songs"));

@@ -41,6 +41,15 @@ class ScratchFolder : public testing::Test {
 
   nlohmann::json read_json(const std::string& name) const { return nlohmann::json::parse(read(name)); }
 
+  // Runs the hervo program with `args` (and `env` in front, a shell's words) in the
+  // folder, its output in out.txt and err.txt; its exit status.
+  int hervo(const std::string& env, const std::string& args) const {
+    std::string command = "cd '" + path("") + "' && " + env + " '" HERVO_EXECUTABLE "' " + args +
+                          " >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   struct Png {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
@@ -68,18 +77,6 @@ class ScratchFolder : public testing::Test {
 
  private:
   std::filesystem::path folder_;
-};
-
-class HervoProgram : public ScratchFolder {
- protected:
-  // Runs hervo with `args` (and `env` in front) in the scratch folder, its standard
-  // output to out.txt and its errors to err.txt; its exit status.
-  int hervo(const std::string& env, const std::string& args) {
-    std::string command = "cd '" + path("") + "' && " + env + " '" HERVO_EXECUTABLE "' " + args +
-                          " >out.txt 2>err.txt";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
 };
 
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include "host/headless.h"
 #include "host/run_sound.h"
+#include "host/scripted_run.h"
 #include "host_fixture.h"
 #include "machine/sound/mixer.h"
 #include "runtime/cpu.h"
@@ -57,21 +58,22 @@ class WavOutput : public ScratchFolder {
   // The WAV's frames, after checking its header.
   std::vector<int16_t> wav_frames(const std::string& name) {
     std::string bytes = read(name);
-    if (bytes.size() < 44) {
+    if (bytes.size() < 80) {
       ADD_FAILURE() << "no WAV header";
       return {};
     }
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(u32(bytes, 4), bytes.size() - 8);
-    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(u16(bytes, 20), 1);       // PCM
-    EXPECT_EQ(u16(bytes, 22), 2);       // stereo
-    EXPECT_EQ(u32(bytes, 24), 48'000u);
-    EXPECT_EQ(u16(bytes, 34), 16);
-    EXPECT_EQ(bytes.substr(36, 4), "data");
-    EXPECT_EQ(u32(bytes, 40), bytes.size() - 44);
-    std::vector<int16_t> frames((bytes.size() - 44) / 2);
-    std::memcpy(frames.data(), bytes.data() + 44, 2 * frames.size());
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEJUNK");
+    EXPECT_EQ(bytes.substr(48, 4), "fmt ");
+    EXPECT_EQ(u16(bytes, 56), 1);       // PCM
+    EXPECT_EQ(u16(bytes, 58), 2);       // stereo
+    EXPECT_EQ(u32(bytes, 60), 48'000u);
+    EXPECT_EQ(u16(bytes, 70), 16);
+    EXPECT_EQ(bytes.substr(72, 4), "data");
+    EXPECT_EQ(u32(bytes, 76), bytes.size() - 80);
+    std::vector<int16_t> frames((bytes.size() - 80) / 2);
+    std::memcpy(frames.data(), bytes.data() + 80, 2 * frames.size());
     return frames;
   }
 

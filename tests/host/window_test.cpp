@@ -1,19 +1,31 @@
 // The hervo program in window mode, run as a person runs it: with no display it says
 // so, and on a display (scripts/window-check runs this under xvfb-run) it shows the
 // main screen with the library's list, as the headless runner draws it, and ends
-// with 0 on ESC.
+// with 0 on ESC; it keeps its window within what it can draw, and outlives the X
+// server long enough to write its files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
+#include "host/scripted_run.h"
 #include "host_fixture.h"
+
+// Last: its macros (None, Status, True) would reach into the headers above.
+#include <X11/Xlib.h>
 
 namespace host {
 namespace {
 
-class Window : public HervoProgram {};
+using Window = ScratchFolder;
+
+bool read_one(int fd, char& c) { return ::read(fd, &c, 1) == 1; }
 
 TEST_F(Window, WithoutADisplaySaysSoInOneLineAndPointsToHeadless) {
   EXPECT_EQ(hervo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--keys ESC"), 64);
@@ -56,6 +68,138 @@ TEST_F(Window, OnADisplayShowsTheLibraryAndEndsWithEsc) {
     EXPECT_EQ(differing, 0) << area.name;
     EXPECT_GE(colours.size(), 3u) << area.name << ": a blank area proves nothing";
   }
+}
+
+// hervo started in the background, its output in the folder's out.txt and err.txt.
+struct Started {
+  pid_t pid = -1;
+  // Its exit status, or -1 when a signal ended it.
+  int wait() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+Started start(const std::string& folder, const std::vector<std::string>& argv, const std::string& display = "") {
+  Started started;
+  started.pid = fork();
+  if (started.pid != 0) return started;
+  if (chdir(folder.c_str()) != 0) _exit(126);
+  dup2(open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+  dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+// X errors about a window that went away are answers here, not failures of the test.
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+// The top window titled HERVO, once it is shown; 0 when none is within a minute.
+::Window hervo_window(Display* display) {
+  for (int tries = 0; tries < 6000; ++tries) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ::Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes{};
+        if (XFetchName(display, children[i], &name) && name && std::string(name) == "HERVO" &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+          found = children[i];
+        }
+        if (name) XFree(name);
+      }
+      if (children) XFree(children);
+    }
+    if (found) return found;
+    usleep(10'000);
+  }
+  return 0;
+}
+
+// Another program (or a window manager) may make the window any size X allows.
+TEST_F(Window, MadeLargerThanItCanDrawItComesBackWithinTheDisplay) {
+  if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
+  XSetErrorHandler(ignore_errors);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Started hervo = start(path(""), {HERVO_EXECUTABLE, "--mute"});
+  ::Window window = hervo_window(display);
+  ASSERT_NE(window, 0u) << read("err.txt");
+  // Past SDL's own first sizing of the window.
+  sleep(1);
+  XResizeWindow(display, window, 32767, 32767);
+  XSync(display, False);
+  const int screen_width = DisplayWidth(display, DefaultScreen(display));
+  const int screen_height = DisplayHeight(display, DefaultScreen(display));
+  XWindowAttributes attributes{};
+  for (int tries = 0; tries < 6000; ++tries) {
+    if (!XGetWindowAttributes(display, window, &attributes)) break;
+    if (attributes.width <= screen_width && attributes.height <= screen_height) break;
+    usleep(10'000);
+  }
+  EXPECT_LE(attributes.width, screen_width);
+  EXPECT_LE(attributes.height, screen_height);
+  EXPECT_GE(attributes.width, 640);
+  XCloseDisplay(display);
+  kill(hervo.pid, SIGTERM);
+  EXPECT_EQ(hervo.wait(), 128 + SIGTERM) << read("err.txt");
+}
+
+// The X server goes away under a running window: the run ends as a stopped one does,
+// with its files, and says what happened instead of Xlib's exit.
+TEST_F(Window, ALostDisplayEndsTheRunWithItsFilesAndSaysSo) {
+  if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
+  int numbers[2];
+  ASSERT_EQ(pipe(numbers), 0);
+  pid_t server = fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    close(numbers[0]);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::string fd = std::to_string(numbers[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+  close(numbers[1]);
+  std::string number;
+  char c = 0;
+  while (read_one(numbers[0], c) && c != '\n') number += c;
+  close(numbers[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  const std::string name = ":" + number;
+
+  Started hervo = start(path(""), {HERVO_EXECUTABLE, "--mute", "--wav", "a.wav", "--dump", "d.json", "--screenshot", "s.png"}, name);
+  Display* display = XOpenDisplay(name.c_str());
+  ASSERT_NE(display, nullptr);
+  ASSERT_NE(hervo_window(display), 0u) << read("err.txt");
+  // Our own connection goes first, or Xlib would end this test.
+  XCloseDisplay(display);
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  EXPECT_EQ(hervo.wait(), STATUS_UNUSABLE);
+  // Ours is the last line; Xlib may have warned before it of extensions that a server
+  // on its way out no longer offers.
+  const std::string line = "hervo: lost the connection to the X display\n";
+  std::string errors = read("err.txt");
+  ASSERT_GE(errors.size(), line.size()) << errors;
+  EXPECT_EQ(errors.substr(errors.size() - line.size()), line) << errors;
+  EXPECT_EQ(errors.find("hervo:"), errors.size() - line.size()) << errors;
+  EXPECT_EQ(read_json("d.json")["running"], true);
+  EXPECT_EQ(read_png("s.png").width, 640);
+  std::string wav = read("a.wav");
+  ASSERT_GE(wav.size(), 80u);
+  uint32_t data = 0;
+  std::memcpy(&data, wav.data() + 76, 4);
+  EXPECT_EQ(data, wav.size() - 80);
 }
 
 }  // namespace
