@@ -1,7 +1,6 @@
 #include "machine/machine.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "machine/dos/dos.h"
 #include "machine/kmxp/kmxp.h"
@@ -59,14 +58,15 @@ RunResult Machine::run_program(ProgramEntry entry, std::string_view command_tail
 }
 
 void Machine::step() {
-  if (stop_requested_ && std::uncaught_exceptions() == 0) throw MachineStopped{};
+  stop_.at_platform_call(clock_.now_ns());
   clock_.advance(PLATFORM_CALL_NS);
   cpu_.deliver_pending_interrupts();
 }
 
 void Machine::idle() {
-  if (stop_requested_ && std::uncaught_exceptions() == 0) throw MachineStopped{};
-  if (pacer_) pacer_(clock_.next_event_ns());
+  stop_.at_platform_call(clock_.now_ns());
+  // A stopping machine has no one to keep pace with.
+  if (pacer_ && !stop_.due()) pacer_(clock_.next_event_ns());
   clock_.skip_to_next_event();
   cpu_.deliver_pending_interrupts();
 }
@@ -83,7 +83,9 @@ void Machine::far_call(FarPtr target, Regs& regs) {
 
 FarPtr Machine::install_handler(Handler handler) {
   step();
-  return cpu_.register_handler(segments().code, std::move(handler));
+  return cpu_.register_handler(segments().code, [this, handler = std::move(handler)](Regs& regs) {
+    stop_.run_routine([&] { handler(regs); });
+  });
 }
 
 uint8_t Machine::in8(uint16_t port) {
@@ -118,7 +120,7 @@ void Machine::poke16(FarPtr at, uint16_t value) {
 }
 
 size_t Machine::quiet_steps(size_t wanted) const {
-  if (stop_requested_) return 0;
+  if (stop_.due()) return 0;
   Nanoseconds now = clock_.now_ns();
   Nanoseconds next = clock_.next_event_ns();
   if (next <= now + PLATFORM_CALL_NS) return 0;

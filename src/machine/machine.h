@@ -17,6 +17,7 @@
 #include "machine/core/io_bus.h"
 #include "machine/core/memory.h"
 #include "machine/core/pic.h"
+#include "machine/core/stop_gate.h"
 #include "machine/program.h"
 #include <nlohmann/json.hpp>
 #include "runtime/platform.h"
@@ -91,9 +92,10 @@ class Machine final : public runtime::Platform {
   void step();
   // The program polls for input and none waits: time moves on to the next event.
   void idle();
-  // Asks the running program to be unwound at its next platform call.
-  void request_stop() { stop_requested_ = true; }
-  bool stop_requested() const { return stop_requested_; }
+  // Asks the running program to be unwound at its next platform call where that is
+  // safe (core/stop_gate.h).
+  void request_stop() { stop_.request(clock_.now_ns()); }
+  bool stop_requested() const { return stop_.due(); }
   // Pacing for the window: called with the virtual time that idle() is about to jump
   // to, before it jumps, so the host can wait until the wall clock gets there.
   void set_pacer(std::function<void(Nanoseconds)> pacer) { pacer_ = std::move(pacer); }
@@ -124,6 +126,8 @@ class Machine final : public runtime::Platform {
   void cli() override;
   void sti() override;
   runtime::ProgramSegments segments() override;
+  void begin_cleanup() override { stop_.begin_cleanup(); }
+  void end_cleanup() override { stop_.end_cleanup(); }
 
  private:
   // How many of `wanted` platform calls can pass before the next event falls due.
@@ -136,9 +140,9 @@ class Machine final : public runtime::Platform {
   IoBus io_;
   Clock clock_;
   Pic pic_{io_};
-  Cpu cpu_{memory_, pic_};
+  StopGate stop_;
+  Cpu cpu_{memory_, pic_, stop_};
   uint16_t resident_next_;
-  bool stop_requested_ = false;
   bool program_running_ = false;
   std::optional<uint8_t> exit_code_;
   std::function<void(Nanoseconds)> pacer_;

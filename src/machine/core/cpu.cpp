@@ -2,7 +2,7 @@
 
 namespace machine {
 
-Cpu::Cpu(Memory& memory, Pic& pic) : memory_(memory), pic_(pic) {}
+Cpu::Cpu(Memory& memory, Pic& pic, StopGate& stop) : memory_(memory), pic_(pic), stop_(stop) {}
 
 FarPtr Cpu::register_handler(uint16_t segment, Handler handler, uint16_t first_offset) {
   auto [it, fresh] = next_offset_.try_emplace(segment, first_offset);
@@ -55,12 +55,12 @@ void Cpu::software_interrupt(uint8_t number, Regs& regs) {
 void Cpu::far_call(FarPtr target, Regs& regs) { run(target, regs); }
 
 void Cpu::deliver_pending_interrupts() {
-  while (interrupt_flag_) {
+  while (interrupt_flag_ && !stop_.due()) {
     std::optional<int> irq = pic_.next_deliverable();
     if (!irq) return;
     uint8_t number = pic_.acknowledge(*irq);
     Regs regs;
-    software_interrupt(number, regs);
+    stop_.run_routine([&] { software_interrupt(number, regs); });
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "machine/core/memory.h"
 #include "machine/core/pic.h"
+#include "machine/core/stop_gate.h"
 #include "runtime/platform.h"
 
 namespace machine {
@@ -19,7 +20,7 @@ using runtime::Regs;
 
 class Cpu {
  public:
-  Cpu(Memory& memory, Pic& pic);
+  Cpu(Memory& memory, Pic& pic, StopGate& stop);
 
   bool interrupt_flag() const { return interrupt_flag_; }
   void set_interrupt_flag(bool on) { interrupt_flag_ = on; }
@@ -37,7 +38,8 @@ class Cpu {
   void software_interrupt(uint8_t number, Regs& regs);
   // CALL FAR: the interrupt flag stays as it is.
   void far_call(FarPtr target, Regs& regs);
-  // Serves every hardware request the PIC lets through while the flag is set.
+  // Serves every hardware request the PIC lets through while the flag is set, each as a
+  // routine entered; none once a stop is due.
   void deliver_pending_interrupts();
 
   // Calls to far addresses with no routine: counted, and they return at once.
@@ -48,6 +50,7 @@ class Cpu {
 
   Memory& memory_;
   Pic& pic_;
+  StopGate& stop_;
   bool interrupt_flag_ = true;
   std::unordered_map<uint32_t, Handler> handlers_;
   std::unordered_map<uint16_t, uint16_t> next_offset_;
