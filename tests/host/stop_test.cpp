@@ -2,7 +2,9 @@
 // the meters, in MXDRV's tick, in the vsync handler, in a destructor's calls), the run
 // ends still running, soon after, and writes every capture whole.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -102,9 +104,11 @@ std::vector<Span> service_spans() {
   return spans;
 }
 
-class EndWhilePlaying : public ScratchFolder, public testing::WithParamInterface<int> {
+// The screenshot, the dump of a machine still running, and a WAV file whose header
+// holds its length and whose sound lasts from the start to between `from_ns` and `to_ns`.
+class StopCaptures : public ScratchFolder {
  protected:
-  void expect_captures_whole(const Ended& ended) {
+  void expect_captures_whole(Nanoseconds from_ns, Nanoseconds to_ns) {
     Png png = read_png("s.png");
     EXPECT_EQ(png.width, 640);
     EXPECT_EQ(png.height, 400);
@@ -119,11 +123,13 @@ class EndWhilePlaying : public ScratchFolder, public testing::WithParamInterface
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(riff_bytes, wav.size() - 8);
     EXPECT_EQ(data_bytes, wav.size() - 44);
-    // The sound of the whole run, to its last call.
-    const uint64_t frames = ended.run_ns * machine::sound::OUTPUT_RATE_HZ / machine::NS_PER_S;
-    EXPECT_NEAR(double(data_bytes / 4), double(frames), 1.0);
+    auto frames = [](Nanoseconds ns) { return ns * machine::sound::OUTPUT_RATE_HZ / machine::NS_PER_S; };
+    EXPECT_GE(data_bytes / 4, frames(from_ns));
+    EXPECT_LE(data_bytes / 4, frames(to_ns) + 1);
   }
 };
+
+class EndWhilePlaying : public StopCaptures, public testing::WithParamInterface<int> {};
 
 TEST(EndWhilePlayingSpans, TheSweepHoldsTicksOfTheDriver) {
   // The tick with its meters takes a good many platform calls; the vsync handler a few.
@@ -152,13 +158,45 @@ TEST_P(EndWhilePlaying, AtEveryCallOfAnInterruptTheRunStillEndsWhole) {
     EXPECT_FALSE(ended.left_in_service);
     EXPECT_LT(ended.late_ns, span.to_ns - span.from_ns + MARGIN_NS);
     inside += ended.in_service;
-    expect_captures_whole(ended);
+    // The sound of the whole run, to its last call.
+    expect_captures_whole(ended.run_ns, ended.run_ns);
     if (HasFailure()) return;
   }
   EXPECT_GE(inside, int((span.to_ns - span.from_ns) / PLATFORM_CALL_NS));
 }
 
 INSTANTIATE_TEST_SUITE_P(Spans, EndWhilePlaying, testing::Range(0, SPANS));
+
+struct Command {
+  const char* keys;
+  int tail_ms;
+  Nanoseconds script_ms;  // the keys' time before the tail, at 50 ms a token
+};
+
+class EndThroughTheProgram : public StopCaptures, public testing::WithParamInterface<Command> {
+ protected:
+  int hervo(const Command& command) {
+    std::string line = "cd '" + path("") + "' && '" HERVO_EXECUTABLE "' --headless '" HERVO_SOURCE_DIR "/demo' --keys '" +
+                       command.keys + "' --tail-ms " + std::to_string(command.tail_ms) +
+                       " --screenshot s.png --dump d.json --wav w.wav >out.txt 2>err.txt";
+    int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+// Ends that fall inside the driver's tick with its meters.
+TEST_P(EndThroughTheProgram, EndsStillRunningWithItsCaptures) {
+  const Command command = GetParam();
+  EXPECT_EQ(hervo(command), STATUS_STILL_RUNNING) << read("err.txt");
+  const Nanoseconds due_ns = (command.script_ms + Nanoseconds(command.tail_ms)) * NS_PER_MS;
+  expect_captures_whole(due_ns, due_ns + NS_PER_MS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EndThroughTheProgram,
+                         testing::Values(Command{"DOWN DOWN DOWN RETURN", 600, 200},
+                                         Command{"RIGHT RIGHT RETURN wait:1000 hold:F5:20000 wait:300", 2, 21600},
+                                         Command{"RIGHT RIGHT RETURN wait:1000 hold:F5:20000 wait:300", 19, 21600},
+                                         Command{"RIGHT RIGHT RETURN wait:1000 hold:F5:20000 wait:300", 51, 21600}));
 
 }  // namespace
 }  // namespace host
