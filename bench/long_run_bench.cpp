@@ -1,23 +1,28 @@
 // Two hours of virtual time on the demo library: auto play of marked songs (each played
 // twice, L2), all of them marked and played in turn, the screens opened and left, the
 // tempo held up and down, parts switched, folders entered and left, songs faded. The
-// machine's sound is rendered all along, as in the window. The resident set size is
-// read every ten virtual minutes; after the first round it must stay flat.
+// machine's sound is rendered all along, as in the window. The resident set size and
+// the heap in use are read at the start of every round of keys (every six virtual
+// minutes); from the first on they must stay flat.
 //
-//   build/release/bench/long_run_bench            (about four minutes)
+//   build/release/bench/long_run_bench            (one and a half minutes of CPU)
 //
-// prints the table of virtual minutes and RSS, and the counters rss_first_mib (after
-// the first ten minutes), rss_last_mib and rss_growth_kib (last minus first).
+// prints the table of virtual minutes, RSS and heap in use, and the counters
+// rss_first_mib (after the first round), rss_last_mib, rss_growth_kib and
+// heap_growth_kib (last minus first).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/headless.h"
+#include "host/key_player.h"
 #include "host/options.h"
 #include "host/scripted_run.h"
 #include "host/run_sound.h"
@@ -30,7 +35,10 @@ using machine::Nanoseconds;
 using machine::NS_PER_S;
 
 constexpr Nanoseconds RUN_NS = 2 * 60 * 60 * NS_PER_S;
-constexpr Nanoseconds SAMPLE_EVERY_NS = 10 * 60 * NS_PER_S;
+// A round of keys takes about five minutes; one starts every six.
+constexpr Nanoseconds ROUND_NS = 6 * 60 * NS_PER_S;
+
+uint64_t heap_kib() { return mallinfo2().uordblks / 1024; }
 
 uint64_t rss_kib() {
   std::ifstream statm("/proc/self/statm");
@@ -39,7 +47,7 @@ uint64_t rss_kib() {
   return resident * uint64_t(sysconf(_SC_PAGESIZE)) / 1024;
 }
 
-// About five minutes of keys, repeated for the whole run. Each part starts at the root
+// About five minutes of keys, played anew every six minutes. Each part starts at the root
 // folder (MORE, NIGHT.KDD, then the songs), and ESC comes only on a panel screen or
 // while auto play runs, where it does not end the selector.
 std::string round_of_keys() {
@@ -64,30 +72,40 @@ void BM_TwoHoursOfAutoPlay(benchmark::State& state) {
   for (auto _ : state) {
     host::ParseResult parsed = host::parse_options({"--headless", std::string(HERVO_SOURCE_DIR) + "/demo", "--", "L2"});
     host::HostOptions options = std::get<host::HostOptions>(parsed);
-    std::vector<host::KeyToken> round = host::parse_key_script(round_of_keys());
-    std::vector<host::KeyToken> tokens;
+    const std::vector<host::KeyToken> round = host::parse_key_script(round_of_keys());
+    const host::ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, std::nullopt};
     machine::Machine machine(options.machine);
     machine.audio().attach([](std::span<const int16_t>) {}, host::RunSound::DEVICE_PERIOD_NS);
-    std::vector<std::pair<uint64_t, uint64_t>> samples;  // virtual minute, KiB
-    std::function<void()> sample = [&] {
-      samples.push_back({machine.clock().now_ns() / (60 * NS_PER_S), rss_kib()});
-      machine.clock().schedule_in(SAMPLE_EVERY_NS, sample);
+    struct Sample {
+      uint64_t minute, rss_kib, heap_kib;
     };
-    machine.clock().schedule_in(SAMPLE_EVERY_NS, sample);
-    // Enough rounds to fill the run; the stop ends it at two hours.
-    while (tokens.size() < 40 * round.size()) tokens.insert(tokens.end(), round.begin(), round.end());
+    std::vector<Sample> samples;
+    samples.reserve(RUN_NS / ROUND_NS + 1);
+    // Each round's keys are scheduled as it starts, when the one before is over; the
+    // sizes are read there, each time at the same point of the round.
+    std::unique_ptr<host::KeyScriptPlayer> player;
+    std::function<void()> next_round = [&] {
+      if (player) samples.push_back({machine.clock().now_ns() / (60 * NS_PER_S), rss_kib(), heap_kib()});
+      player = std::make_unique<host::KeyScriptPlayer>(machine, round, timing, [](const host::Capture&) {});
+      machine.clock().schedule_in(ROUND_NS, next_round);
+    };
+    machine.clock().schedule_at(0, next_round);
     machine.clock().schedule_at(RUN_NS, [&] { machine.request_stop(); });
     std::ostringstream out;
-    int status = host::run_scripted(machine, host::default_program(), options, tokens,
-                                    host::ScriptTiming{options.key_gap_ms * machine::NS_PER_MS, std::nullopt},
+    int status = host::run_scripted(machine, host::default_program(), options, {}, timing,
                                     [](const host::Capture&) {}, out);
     machine.audio().detach();
     if (status != host::STATUS_STILL_RUNNING) state.SkipWithError("the selector ended before the two hours");
-    for (const auto& [minute, kib] : samples) std::printf("%4llu min  %7llu KiB\n", (unsigned long long)minute, (unsigned long long)kib);
+    std::printf("virtual min   RSS KiB   heap KiB\n");
+    for (const Sample& s : samples) {
+      std::printf("%11llu %9llu %10llu\n", (unsigned long long)s.minute, (unsigned long long)s.rss_kib,
+                  (unsigned long long)s.heap_kib);
+    }
     if (samples.size() >= 2) {
-      state.counters["rss_first_mib"] = double(samples.front().second) / 1024;
-      state.counters["rss_last_mib"] = double(samples.back().second) / 1024;
-      state.counters["rss_growth_kib"] = double(samples.back().second) - double(samples.front().second);
+      state.counters["rss_first_mib"] = double(samples.front().rss_kib) / 1024;
+      state.counters["rss_last_mib"] = double(samples.back().rss_kib) / 1024;
+      state.counters["rss_growth_kib"] = double(samples.back().rss_kib) - double(samples.front().rss_kib);
+      state.counters["heap_growth_kib"] = double(samples.back().heap_kib) - double(samples.front().heap_kib);
     }
   }
 }

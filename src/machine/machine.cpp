@@ -83,9 +83,7 @@ void Machine::far_call(FarPtr target, Regs& regs) {
 
 FarPtr Machine::install_handler(Handler handler) {
   step();
-  return cpu_.register_handler(segments().code, [this, handler = std::move(handler)](Regs& regs) {
-    stop_.run_routine([&] { handler(regs); });
-  });
+  return cpu_.register_program_routine(segments().code, std::move(handler));
 }
 
 uint8_t Machine::in8(uint16_t port) {

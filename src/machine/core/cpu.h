@@ -29,6 +29,9 @@ class Cpu {
   // offset `first_offset`, as short jump stubs would lie).
   FarPtr register_handler(uint16_t segment, Handler handler, uint16_t first_offset = 0);
   void register_handler_at(FarPtr at, Handler handler);
+  // A routine of the running program: each call of it runs as a routine entered, which
+  // a stop does not unwind (stop_gate.h).
+  FarPtr register_program_routine(uint16_t segment, Handler handler);
   bool has_handler(FarPtr at) const;
 
   FarPtr vector(uint8_t number) const;
@@ -46,13 +49,18 @@ class Cpu {
   uint64_t stray_calls() const { return stray_calls_; }
 
  private:
+  struct Routine {
+    Handler handler;
+    bool program;
+  };
   void run(FarPtr target, Regs& regs);
+  FarPtr register_next(uint16_t segment, Routine routine, uint16_t first_offset);
 
   Memory& memory_;
   Pic& pic_;
   StopGate& stop_;
   bool interrupt_flag_ = true;
-  std::unordered_map<uint32_t, Handler> handlers_;
+  std::unordered_map<uint32_t, Routine> handlers_;
   std::unordered_map<uint16_t, uint16_t> next_offset_;
   uint64_t stray_calls_ = 0;
 };
