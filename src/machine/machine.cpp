@@ -1,7 +1,6 @@
 #include "machine/machine.h"
 
 #include <algorithm>
-#include <exception>
 #include <iostream>
 
 #include "machine/dos/dos.h"
@@ -62,15 +61,22 @@ RunResult Machine::run_program(ProgramEntry entry, std::string_view command_tail
   return result;
 }
 
+void Machine::take_signalled_stop() {
+  if (stop_flag_ && *stop_flag_ && !stop_.due()) stop_.request(clock_.now_ns());
+}
+
 void Machine::step() {
-  if (stop_requested() && std::uncaught_exceptions() == 0) throw MachineStopped{};
+  take_signalled_stop();
+  stop_.at_platform_call(clock_.now_ns());
   clock_.advance(PLATFORM_CALL_NS);
   cpu_.deliver_pending_interrupts();
 }
 
 void Machine::idle() {
-  if (stop_requested() && std::uncaught_exceptions() == 0) throw MachineStopped{};
-  if (pacer_) pacer_(clock_.next_event_ns());
+  take_signalled_stop();
+  stop_.at_platform_call(clock_.now_ns());
+  // A stopping machine has no one to keep pace with.
+  if (pacer_ && !stop_.due()) pacer_(clock_.next_event_ns());
   clock_.skip_to_next_event();
   cpu_.deliver_pending_interrupts();
 }
@@ -87,7 +93,7 @@ void Machine::far_call(FarPtr target, Regs& regs) {
 
 FarPtr Machine::install_handler(Handler handler) {
   step();
-  return cpu_.register_handler(segments().code, std::move(handler));
+  return cpu_.register_program_routine(segments().code, std::move(handler));
 }
 
 uint8_t Machine::in8(uint16_t port) {

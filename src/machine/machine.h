@@ -19,6 +19,7 @@
 #include "machine/core/io_bus.h"
 #include "machine/core/memory.h"
 #include "machine/core/pic.h"
+#include "machine/core/stop_gate.h"
 #include "machine/program.h"
 #include <nlohmann/json.hpp>
 #include "runtime/platform.h"
@@ -87,12 +88,13 @@ class Machine final : public runtime::Platform {
   void step();
   // The program polls for input and none waits: time moves on to the next event.
   void idle();
-  // Asks the running program to be unwound at its next platform call.
-  void request_stop() { stop_requested_ = true; }
+  // Asks the running program to be unwound at its next platform call where that is
+  // safe (core/stop_gate.h).
+  void request_stop() { stop_.request(clock_.now_ns()); }
   // A flag that asks for the same when it turns non-zero: one a signal handler sets
   // (null: none).
   void stop_on(const volatile std::sig_atomic_t* flag) { stop_flag_ = flag; }
-  bool stop_requested() const { return stop_requested_ || (stop_flag_ && *stop_flag_); }
+  bool stop_requested() const { return stop_.due() || (stop_flag_ && *stop_flag_); }
   // Pacing for the window: called with the virtual time that idle() is about to jump
   // to, before it jumps, so the host can wait until the wall clock gets there.
   void set_pacer(std::function<void(Nanoseconds)> pacer) { pacer_ = std::move(pacer); }
@@ -128,8 +130,12 @@ class Machine final : public runtime::Platform {
   void cli() override;
   void sti() override;
   runtime::ProgramSegments segments() override;
+  void begin_cleanup() override { stop_.begin_cleanup(); }
+  void end_cleanup() override { stop_.end_cleanup(); }
 
  private:
+  // A signal's stop flag, once set, becomes a stop asked for at this moment.
+  void take_signalled_stop();
   // How many of `wanted` platform calls can pass before the next event falls due.
   size_t quiet_steps(size_t wanted) const;
   template <typename Block>
@@ -140,9 +146,9 @@ class Machine final : public runtime::Platform {
   IoBus io_;
   Clock clock_;
   Pic pic_{io_};
-  Cpu cpu_{memory_, pic_};
+  StopGate stop_;
+  Cpu cpu_{memory_, pic_, stop_};
   uint16_t resident_next_;
-  bool stop_requested_ = false;
   const volatile std::sig_atomic_t* stop_flag_ = nullptr;
   bool program_running_ = false;
   std::optional<uint8_t> exit_code_;

@@ -16,7 +16,8 @@ struct ProgramExit {
 };
 
 // Thrown out of a platform call once the host has asked the machine to stop (the end
-// of a key script, a closed window); it unwinds the running program.
+// of a key script, a closed window), at the first call where the program's main line
+// may be unwound (core/stop_gate.h); it unwinds the running program.
 struct MachineStopped {};
 
 struct RunResult {

@@ -33,11 +33,23 @@ inline bool interrupts_enabled() { return platform().interrupts_enabled(); }
 
 inline ProgramSegments program_segments() { return platform().segments(); }
 
+// Opened first thing in a destructor that makes platform calls. The host may end a run
+// at any platform call by unwinding the program, and a destructor cannot be unwound
+// from: inside one, the run ends at the program's next call after it instead.
+class CleanupCalls {
+ public:
+  CleanupCalls() { platform().begin_cleanup(); }
+  ~CleanupCalls() { platform().end_cleanup(); }
+  CleanupCalls(const CleanupCalls&) = delete;
+  CleanupCalls& operator=(const CleanupCalls&) = delete;
+};
+
 // CLI for the scope, then the interrupt flag as it was (PUSHF / CLI ... POPF).
 class InterruptsDisabled {
  public:
   InterruptsDisabled() : was_enabled_(interrupts_enabled()) { cli(); }
   ~InterruptsDisabled() {
+    CleanupCalls cleanup;
     if (was_enabled_) sti();
   }
   InterruptsDisabled(const InterruptsDisabled&) = delete;

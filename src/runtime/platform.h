@@ -53,6 +53,10 @@ class Platform {
   virtual void sti() = 0;
 
   virtual ProgramSegments segments() = 0;
+
+  // The platform calls of a destructor lie between these (see CleanupCalls in cpu.h).
+  virtual void begin_cleanup() = 0;
+  virtual void end_cleanup() = 0;
 };
 
 // Binds a platform to the calling thread for the lifetime of the scope.

@@ -51,6 +51,7 @@ MeterPlace meter_place(int part) {
 }
 
 MeterDrawing::~MeterDrawing() {
+  runtime::CleanupCalls cleanup;
   for (uint16_t plane = 0; plane < 4; ++plane)
     runtime::out8(display::PORT_GRCG_TILE, runtime::peek8(0, uint16_t(display::BIOS_GRCG_TILE_COPY + plane)));
 }

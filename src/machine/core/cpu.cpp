@@ -2,17 +2,25 @@
 
 namespace machine {
 
-Cpu::Cpu(Memory& memory, Pic& pic) : memory_(memory), pic_(pic) {}
+Cpu::Cpu(Memory& memory, Pic& pic, StopGate& stop) : memory_(memory), pic_(pic), stop_(stop) {}
 
-FarPtr Cpu::register_handler(uint16_t segment, Handler handler, uint16_t first_offset) {
+FarPtr Cpu::register_next(uint16_t segment, Routine routine, uint16_t first_offset) {
   auto [it, fresh] = next_offset_.try_emplace(segment, first_offset);
   FarPtr at{segment, it->second};
   it->second = uint16_t(it->second + 4);
-  register_handler_at(at, std::move(handler));
+  handlers_[at.linear()] = std::move(routine);
   return at;
 }
 
-void Cpu::register_handler_at(FarPtr at, Handler handler) { handlers_[at.linear()] = std::move(handler); }
+FarPtr Cpu::register_handler(uint16_t segment, Handler handler, uint16_t first_offset) {
+  return register_next(segment, {std::move(handler), false}, first_offset);
+}
+
+FarPtr Cpu::register_program_routine(uint16_t segment, Handler handler) {
+  return register_next(segment, {std::move(handler), true}, 0);
+}
+
+void Cpu::register_handler_at(FarPtr at, Handler handler) { handlers_[at.linear()] = {std::move(handler), false}; }
 
 bool Cpu::has_handler(FarPtr at) const { return handlers_.contains(at.linear()); }
 
@@ -36,8 +44,12 @@ void Cpu::run(FarPtr target, Regs& regs) {
     return;
   }
   // A copy: the routine may register or replace routines while it runs.
-  Handler handler = it->second;
-  handler(regs);
+  Routine routine = it->second;
+  if (routine.program) {
+    stop_.run_routine([&] { routine.handler(regs); });
+  } else {
+    routine.handler(regs);
+  }
 }
 
 void Cpu::software_interrupt(uint8_t number, Regs& regs) {
@@ -55,12 +67,12 @@ void Cpu::software_interrupt(uint8_t number, Regs& regs) {
 void Cpu::far_call(FarPtr target, Regs& regs) { run(target, regs); }
 
 void Cpu::deliver_pending_interrupts() {
-  while (interrupt_flag_) {
+  while (interrupt_flag_ && !stop_.due()) {
     std::optional<int> irq = pic_.next_deliverable();
     if (!irq) return;
     uint8_t number = pic_.acknowledge(*irq);
     Regs regs;
-    software_interrupt(number, regs);
+    stop_.run_routine([&] { software_interrupt(number, regs); });
   }
 }
 

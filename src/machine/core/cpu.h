@@ -9,6 +9,7 @@
 
 #include "machine/core/memory.h"
 #include "machine/core/pic.h"
+#include "machine/core/stop_gate.h"
 #include "runtime/platform.h"
 
 namespace machine {
@@ -19,7 +20,7 @@ using runtime::Regs;
 
 class Cpu {
  public:
-  Cpu(Memory& memory, Pic& pic);
+  Cpu(Memory& memory, Pic& pic, StopGate& stop);
 
   bool interrupt_flag() const { return interrupt_flag_; }
   void set_interrupt_flag(bool on) { interrupt_flag_ = on; }
@@ -28,6 +29,9 @@ class Cpu {
   // offset `first_offset`, as short jump stubs would lie).
   FarPtr register_handler(uint16_t segment, Handler handler, uint16_t first_offset = 0);
   void register_handler_at(FarPtr at, Handler handler);
+  // A routine of the running program: each call of it runs as a routine entered, which
+  // a stop does not unwind (stop_gate.h).
+  FarPtr register_program_routine(uint16_t segment, Handler handler);
   bool has_handler(FarPtr at) const;
 
   FarPtr vector(uint8_t number) const;
@@ -37,19 +41,26 @@ class Cpu {
   void software_interrupt(uint8_t number, Regs& regs);
   // CALL FAR: the interrupt flag stays as it is.
   void far_call(FarPtr target, Regs& regs);
-  // Serves every hardware request the PIC lets through while the flag is set.
+  // Serves every hardware request the PIC lets through while the flag is set, each as a
+  // routine entered; none once a stop is due.
   void deliver_pending_interrupts();
 
   // Calls to far addresses with no routine: counted, and they return at once.
   uint64_t stray_calls() const { return stray_calls_; }
 
  private:
+  struct Routine {
+    Handler handler;
+    bool program;
+  };
   void run(FarPtr target, Regs& regs);
+  FarPtr register_next(uint16_t segment, Routine routine, uint16_t first_offset);
 
   Memory& memory_;
   Pic& pic_;
+  StopGate& stop_;
   bool interrupt_flag_ = true;
-  std::unordered_map<uint32_t, Handler> handlers_;
+  std::unordered_map<uint32_t, Routine> handlers_;
   std::unordered_map<uint16_t, uint16_t> next_offset_;
   uint64_t stray_calls_ = 0;
 };

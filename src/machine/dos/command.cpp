@@ -83,7 +83,7 @@ void Dos::run_command_line(std::string_view tail, const std::string& environment
   std::string line(skip_blanks(text.substr(2)));
   line.erase(line.find_last_not_of(" \t") + 1);
   if (line.empty()) return;
-  exec_lines_.push_back(line);
+  exec_lines_.add(line);
 
   size_t word_end = std::min(line.find_first_of(" \t/"), line.size());
   std::string_view rest = std::string_view(line).substr(word_end);

@@ -176,13 +176,14 @@ nlohmann::json Dos::state_json() const {
     cwd[path.text().substr(0, 2)] = sjis_to_utf8(path.text());
   }
   nlohmann::json exec = nlohmann::json::array();
-  for (const std::string& line : exec_lines_) exec.push_back(sjis_to_utf8(line));
+  for (const std::string& line : exec_lines_.items()) exec.push_back(sjis_to_utf8(line));
   return {
       {"drive", DosPath{drives_.current(), {}}.text().substr(0, 2)},
       {"cwd", cwd},
       {"blocks", blocks_json(arena_.blocks())},
       {"blocks_at_exit", blocks_at_exit_ ? blocks_json(*blocks_at_exit_) : nlohmann::json(nullptr)},
       {"exec", exec},
+      {"exec_count", exec_lines_.count()},
       {"stdout", sjis_to_utf8(stdout_)},
   };
 }

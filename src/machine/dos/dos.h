@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "machine/core/recent.h"
 #include "machine/dos/arena.h"
 #include "machine/dos/drives.h"
 #include "machine/dos/find.h"
@@ -142,7 +143,7 @@ class Dos {
   int active_runs_ = 0;  // run_process and EXEC frames on the host's stack
   Searches searches_;
   std::map<std::string, ProgramEntry> builtins_;
-  std::vector<std::string> exec_lines_;
+  Recent<std::string> exec_lines_;
   std::optional<std::vector<Arena::Block>> blocks_at_exit_;
   std::string stdout_;
   uint8_t switch_char_ = '/';

@@ -87,7 +87,7 @@ bool Mxdrv::load(std::span<const uint8_t> song) {
   song_ = std::move(layout);
   song_bytes_ = song.size();
   song_sha1_ = sha1_hex(song);
-  loads_.push_back(song_sha1_);
+  loads_.add(song_sha1_);
 
   uint8_t* title = at(TITLE_OFFSET);
   std::fill_n(title, TITLE_BUFFER_BYTES, 0);

@@ -52,6 +52,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "machine/core/recent.h"
 #include "machine/machine.h"
 #include "machine/mxdrv/devices.h"
 #include "machine/mxdrv/part_output.h"
@@ -184,7 +185,7 @@ class Mxdrv {
   std::optional<SongLayout> song_;
   size_t song_bytes_ = 0;
   std::string song_sha1_;
-  std::vector<std::string> loads_;
+  Recent<std::string> loads_;
   std::map<uint8_t, uint64_t> calls_;
   std::vector<PlayListener> play_listeners_;
 };

@@ -30,7 +30,8 @@ nlohmann::json Mxdrv::state_json() const {
   dump["resident"] = true;
   dump["version"] = version_;
   dump["loaded"] = song_ ? nlohmann::json{{"bytes", song_bytes_}, {"sha1", song_sha1_}} : nlohmann::json(nullptr);
-  dump["loads"] = loads_;
+  dump["loads"] = loads_.items();
+  dump["load_count"] = loads_.count();
   dump["title"] = sjis_to_utf8(text_at(at(TITLE_OFFSET), TITLE_BUFFER_BYTES, std::string_view("\r\n", 2)));
   dump["pdx"] = sjis_to_utf8(text_at(at(PDX_OFFSET), PDX_BUFFER_BYTES, std::string_view("\0", 1)));
   dump["playing"] = sequencer_.playing();

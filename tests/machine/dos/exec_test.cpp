@@ -91,6 +91,19 @@ TEST_F(Exec, TheSwitchCharacterIsTheOneDosHas) {
   EXPECT_EQ(child.tail, " A");
 }
 
+// A run of hours hands hundreds of KDD files over: the dump keeps the last 64 command
+// lines and counts them all.
+TEST_F(Exec, TheDumpKeepsTheLastCommandLinesAndCountsThemAll) {
+  run(m, [&] {
+    for (int i = 0; i < 70; ++i) rd::exec("A:\\COMMAND.COM", ("/C KMXP " + std::to_string(i)).c_str());
+  });
+  nlohmann::json dump = m.dos().state_json();
+  ASSERT_EQ(dump["exec"].size(), 64u);
+  EXPECT_EQ(dump["exec"].front(), "KMXP 6");
+  EXPECT_EQ(dump["exec"].back(), "KMXP 69");
+  EXPECT_EQ(dump["exec_count"], 70);
+}
+
 TEST_F(Exec, AnUnknownNameRunsNothing) {
   uint8_t code = 0;
   run(m, [&] {

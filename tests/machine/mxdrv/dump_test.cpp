@@ -96,6 +96,25 @@ TEST_F(DumpTest, APreloadedSongPlaysFromPowerOn) {
   EXPECT_EQ(dump["calls"].size(), 1u);  // only the hook calls of this test
 }
 
+// A run of hours loads hundreds of songs: the dump keeps the last 64 and counts them all.
+TEST_F(DumpTest, KeepsTheLastSongsLoadedAndCountsThemAll) {
+  boot();
+  std::vector<std::string> sha1s;
+  run([&] {
+    for (int i = 0; i < 70; ++i) {
+      MdxBuilder song;
+      song.title("song " + std::to_string(i));
+      song.track(0).note(0x30, 2);
+      std::vector<uint8_t> bytes = song.build();
+      ASSERT_TRUE(load(bytes));
+      sha1s.push_back(sha1_hex(bytes));
+    }
+  });
+  nlohmann::json dump = m().state_json()["mxdrv"];
+  EXPECT_EQ(dump["loads"], std::vector<std::string>(sha1s.end() - 64, sha1s.end()));
+  EXPECT_EQ(dump["load_count"], 70);
+}
+
 TEST_F(DumpTest, APreloadThatCannotBeUsedIsAConfigurationError) {
   config_.mxdrv_preload = "/nonexistent/song.mdx";
   EXPECT_THROW(boot(), ConfigError);
