@@ -64,12 +64,15 @@ uint16_t Graphics::read16(uint32_t linear) {
 void Graphics::write16(uint32_t linear, uint16_t value) {
   int plane = present_plane_of(linear);
   if (plane < 0) return;
-  uint32_t* dots = &dots_[linear % PLANE_BYTES];
-  // Both results before either store, so that the masks are read once.
-  const uint32_t low = grcg_on() ? grcg_store(dots[0], uint8_t(value)) : with_byte(dots[0], plane, uint8_t(value));
-  const uint32_t high = grcg_on() ? grcg_store(dots[1], uint8_t(value >> 8)) : with_byte(dots[1], plane, uint8_t(value >> 8));
-  dots[0] = low;
-  dots[1] = high;
+  uint32_t& low = dots_[linear % PLANE_BYTES];
+  uint32_t& high = dots_[linear % PLANE_BYTES + 1];
+  if (grcg_on()) {
+    low = grcg_store(low, uint8_t(value));
+    high = grcg_store(high, uint8_t(value >> 8));
+  } else {
+    low = with_byte(low, plane, uint8_t(value));
+    high = with_byte(high, plane, uint8_t(value >> 8));
+  }
 }
 
 // A run lies within one page, so within one plane: the mode is looked at once.
