@@ -100,7 +100,8 @@ std::vector<uint8_t> screen_sources(machine::Machine& machine) {
   std::vector<uint8_t> bytes;
   bytes.reserve(machine::pc98::Graphics::PLANES * machine::pc98::Graphics::PLANE_BYTES + 2 * TEXT_BYTES + 64);
   for (int plane = 0; plane < machine::pc98::Graphics::PLANES; ++plane) {
-    bytes.insert(bytes.end(), graphics.plane(plane).begin(), graphics.plane(plane).end());
+    machine::pc98::Graphics::PlaneView bytes_of = graphics.plane(plane);
+    for (size_t offset = 0; offset < bytes_of.size(); ++offset) bytes.push_back(bytes_of[offset]);
   }
   for (uint32_t area : {TEXT_CODES, TEXT_ATTRIBUTES}) {
     const uint8_t* text = machine.memory().ram(area);

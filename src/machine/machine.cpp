@@ -111,9 +111,11 @@ uint8_t Machine::peek8(FarPtr at) {
   return memory_.read8(at.linear());
 }
 
+// A word at offset FFFFh takes its high byte from offset 0 of the segment.
 uint16_t Machine::peek16(FarPtr at) {
   step();
-  return uint16_t(memory_.read8(at.linear()) | (memory_.read8((at + 1).linear()) << 8));
+  if (at.off == 0xFFFF) return uint16_t(memory_.read8(at.linear()) | (memory_.read8((at + 1).linear()) << 8));
+  return memory_.read16(at.linear());
 }
 
 void Machine::poke8(FarPtr at, uint8_t value) {
@@ -123,8 +125,12 @@ void Machine::poke8(FarPtr at, uint8_t value) {
 
 void Machine::poke16(FarPtr at, uint16_t value) {
   step();
-  memory_.write8(at.linear(), uint8_t(value));
-  memory_.write8((at + 1).linear(), uint8_t(value >> 8));
+  if (at.off == 0xFFFF) {
+    memory_.write8(at.linear(), uint8_t(value));
+    memory_.write8((at + 1).linear(), uint8_t(value >> 8));
+    return;
+  }
+  memory_.write16(at.linear(), value);
 }
 
 size_t Machine::quiet_steps(size_t wanted) const {

@@ -4,20 +4,16 @@
 #include <cstdlib>
 
 namespace runtime {
-namespace {
-thread_local Platform* bound = nullptr;
-}
 
-PlatformBinding::PlatformBinding(Platform& platform) : previous_(bound) { bound = &platform; }
+constinit thread_local Platform* bound_platform = nullptr;
 
-PlatformBinding::~PlatformBinding() { bound = previous_; }
+PlatformBinding::PlatformBinding(Platform& platform) : previous_(bound_platform) { bound_platform = &platform; }
 
-Platform& platform() {
-  if (!bound) {
-    std::fputs("hervo: a runtime call was made with no machine bound\n", stderr);
-    std::abort();
-  }
-  return *bound;
+PlatformBinding::~PlatformBinding() { bound_platform = previous_; }
+
+void no_platform_bound() {
+  std::fputs("hervo: a runtime call was made with no machine bound\n", stderr);
+  std::abort();
 }
 
 }  // namespace runtime

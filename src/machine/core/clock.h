@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace machine {
@@ -25,12 +26,20 @@ class Clock {
   void cancel(EventId id);
 
   // Moves the clock forward, running each event that falls due on the way, in order,
-  // with the clock standing at the event's time while it runs.
-  void advance(Nanoseconds delta_ns);
+  // with the clock standing at the event's time while it runs. Every platform call
+  // advances the clock, and almost always no event falls due: that case stays inline.
+  void advance(Nanoseconds delta_ns) {
+    const Nanoseconds until_ns = now_ns_ + delta_ns;
+    if (until_ns < next_due_ns_) {
+      now_ns_ = until_ns;
+      return;
+    }
+    run_due(until_ns);
+  }
   // Moves the clock to the next scheduled event and runs it; false when none waits.
   bool skip_to_next_event();
   // The time of the next scheduled event, or UINT64_MAX.
-  Nanoseconds next_event_ns() const;
+  Nanoseconds next_event_ns() const { return next_due_ns_; }
 
  private:
   struct Event {
@@ -39,10 +48,15 @@ class Clock {
     Action action;
   };
   void run_due(Nanoseconds until_ns);
+  // Keeps next_due_ns_ at the front of the queue after any change to it.
+  void note_next_due() {
+    next_due_ns_ = events_.empty() ? std::numeric_limits<Nanoseconds>::max() : events_.front().when_ns;
+  }
 
   Nanoseconds now_ns_ = 0;
   EventId next_id_ = 1;
   std::vector<Event> events_;  // kept sorted by (when_ns, id)
+  Nanoseconds next_due_ns_ = std::numeric_limits<Nanoseconds>::max();
 };
 
 }  // namespace machine

@@ -5,34 +5,10 @@
 
 namespace machine {
 
-Memory::Memory() : ram_(SIZE, 0) {}
+Memory::Memory() : ram_(std::make_unique<uint8_t[]>(SIZE)) {}
 
 void Memory::map(uint32_t begin, uint32_t end, MemoryWindow& window) {
   for (uint32_t page = begin / PAGE_SIZE; page < end / PAGE_SIZE; ++page) windows_[page] = &window;
-}
-
-uint8_t Memory::read8(uint32_t linear) {
-  linear &= SIZE - 1;
-  if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) return w->read8(linear);
-  return ram_[linear];
-}
-
-void Memory::write8(uint32_t linear, uint8_t value) {
-  linear &= SIZE - 1;
-  if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) {
-    w->write8(linear, value);
-    return;
-  }
-  ram_[linear] = value;
-}
-
-uint16_t Memory::read16(uint32_t linear) {
-  return uint16_t(read8(linear) | (read8(linear + 1) << 8));
-}
-
-void Memory::write16(uint32_t linear, uint16_t value) {
-  write8(linear, uint8_t(value));
-  write8(linear + 1, uint8_t(value >> 8));
 }
 
 template <typename Run>
@@ -49,8 +25,8 @@ static void for_each_run(uint16_t seg, uint16_t off, size_t bytes, Run run) {
 
 void Memory::read_block(uint16_t seg, uint16_t off, uint8_t* out, size_t bytes) {
   for_each_run(seg, off, bytes, [&](uint32_t linear, size_t at, size_t length) {
-    if (windows_[linear / PAGE_SIZE]) {
-      for (size_t i = 0; i < length; ++i) out[at + i] = read8(linear + uint32_t(i));
+    if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) {
+      w->read_run(linear, out + at, length);
     } else {
       std::memcpy(out + at, &ram_[linear], length);
     }
@@ -59,8 +35,8 @@ void Memory::read_block(uint16_t seg, uint16_t off, uint8_t* out, size_t bytes) 
 
 void Memory::write_block(uint16_t seg, uint16_t off, const uint8_t* in, size_t bytes) {
   for_each_run(seg, off, bytes, [&](uint32_t linear, size_t at, size_t length) {
-    if (windows_[linear / PAGE_SIZE]) {
-      for (size_t i = 0; i < length; ++i) write8(linear + uint32_t(i), in[at + i]);
+    if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) {
+      w->write_run(linear, in + at, length);
     } else {
       std::memcpy(&ram_[linear], in + at, length);
     }

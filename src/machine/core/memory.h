@@ -20,6 +20,14 @@ class MemoryWindow {
   virtual ~MemoryWindow() = default;
   virtual uint8_t read8(uint32_t linear) = 0;
   virtual void write8(uint32_t linear, uint8_t value) = 0;
+  // A word whose two bytes lie within one page of the window: the same as a read8 /
+  // write8 of the low byte, then of the high byte.
+  virtual uint16_t read16(uint32_t linear) = 0;
+  virtual void write16(uint32_t linear, uint16_t value) = 0;
+  // `bytes` bytes at linear on, all within one page of the window: the same as a
+  // read8 / write8 of each byte in turn.
+  virtual void read_run(uint32_t linear, uint8_t* out, size_t bytes) = 0;
+  virtual void write_run(uint32_t linear, const uint8_t* in, size_t bytes) = 0;
 };
 
 class Memory {
@@ -32,13 +40,43 @@ class Memory {
   // Routes [begin, end) to `window`; both bounds on page boundaries.
   void map(uint32_t begin, uint32_t end, MemoryWindow& window);
 
-  uint8_t read8(uint32_t linear);
-  void write8(uint32_t linear, uint8_t value);
-  uint16_t read16(uint32_t linear);
-  void write16(uint32_t linear, uint16_t value);
+  // Inline: every memory access of a program comes through here.
+  uint8_t read8(uint32_t linear) {
+    linear &= SIZE - 1;
+    if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) return w->read8(linear);
+    return ram_[linear];
+  }
+  void write8(uint32_t linear, uint8_t value) {
+    linear &= SIZE - 1;
+    if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) {
+      w->write8(linear, value);
+      return;
+    }
+    ram_[linear] = value;
+  }
+  // A word at linear, the high byte at linear + 1 (wrapping at 1 MiB).
+  uint16_t read16(uint32_t linear) {
+    linear &= SIZE - 1;
+    if (linear % PAGE_SIZE == PAGE_SIZE - 1) return uint16_t(read8(linear) | read8(linear + 1) << 8);
+    if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) return w->read16(linear);
+    return uint16_t(ram_[linear] | ram_[linear + 1] << 8);
+  }
+  void write16(uint32_t linear, uint16_t value) {
+    linear &= SIZE - 1;
+    if (linear % PAGE_SIZE == PAGE_SIZE - 1) {
+      write8(linear, uint8_t(value));
+      write8(linear + 1, uint8_t(value >> 8));
+    } else if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) {
+      w->write16(linear, value);
+    } else {
+      ram_[linear] = uint8_t(value);
+      ram_[linear + 1] = uint8_t(value >> 8);
+    }
+  }
 
   // `bytes` bytes from seg:off on, the offset wrapping within the segment as an 8086
-  // string move wraps it; windows see each byte as a write8 / read8 would.
+  // string move wraps it; windows see each byte as a write8 / read8 would, a run of
+  // them within a page at a time.
   void read_block(uint16_t seg, uint16_t off, uint8_t* out, size_t bytes);
   void write_block(uint16_t seg, uint16_t off, const uint8_t* in, size_t bytes);
 
@@ -47,7 +85,7 @@ class Memory {
   const uint8_t* ram(uint32_t linear) const { return &ram_[linear & (SIZE - 1)]; }
 
  private:
-  std::vector<uint8_t> ram_;
+  std::unique_ptr<uint8_t[]> ram_;
   std::array<MemoryWindow*, SIZE / PAGE_SIZE> windows_{};
 };
 

@@ -23,9 +23,7 @@ Pic::Pic(IoBus& io) {
 
 void Pic::raise(int irq) { irr_ |= uint16_t(1u << irq); }
 
-std::optional<int> Pic::next_deliverable() const {
-  // Asked at every platform call: most of the time no line requests at all.
-  if ((irr_ & ~mask_) == 0) return std::nullopt;
+std::optional<int> Pic::next_by_priority() const {
   // Priority order: IRQ 0..6, then the slave's 8..15 through IR7.
   static constexpr int ORDER[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15};
   for (int irq : ORDER) {

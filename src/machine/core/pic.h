@@ -29,8 +29,12 @@ class Pic {
   explicit Pic(IoBus& io);
 
   void raise(int irq);
-  // The request to serve next, if any may be served now.
-  std::optional<int> next_deliverable() const;
+  // The request to serve next, if any may be served now. Asked at every platform call,
+  // when most of the time no unmasked line requests at all: that answer stays inline.
+  std::optional<int> next_deliverable() const {
+    if ((irr_ & ~mask_) == 0) return std::nullopt;
+    return next_by_priority();
+  }
   // Moves a request into service; returns its interrupt vector.
   uint8_t acknowledge(int irq);
 
@@ -40,6 +44,7 @@ class Pic {
   uint16_t in_service() const { return isr_; }
 
  private:
+  std::optional<int> next_by_priority() const;
   void end_of_interrupt(int first_irq);
 
   uint16_t irr_ = 0;

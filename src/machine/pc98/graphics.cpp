@@ -15,18 +15,13 @@ constexpr std::array<uint16_t, 4> PORT_PALETTE = {0xA8, 0xAA, 0xAC, 0xAE};
 // Window base of each plane: blue, red, green, intensity.
 constexpr std::array<uint32_t, Graphics::PLANES> PLANE_BASE = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
 
-// Which plane a linear address of a mapped window belongs to.
-int plane_of(uint32_t linear) {
-  if (linear >= PLANE_BASE[3]) return 3;
-  return int((linear - PLANE_BASE[0]) / Graphics::PLANE_BYTES);
-}
-
 }  // namespace
 
 Graphics::Graphics(Memory& memory, IoBus& io)
     : analog_palette_{{{0, 0, 0}, {0, 0, 7}, {7, 0, 0}, {7, 0, 7}, {0, 7, 0}, {0, 7, 7}, {7, 7, 0}, {7, 7, 7},
                        {4, 4, 4}, {0, 0, 15}, {15, 0, 0}, {15, 0, 15}, {0, 15, 0}, {0, 15, 15}, {15, 15, 0},
                        {15, 15, 15}}} {
+  update_grcg_masks();
   for (uint32_t base : PLANE_BASE) memory.map(base, base + PLANE_BYTES, *this);
   io.claim(PORT_MODE_FLIP_FLOP, nullptr, [this](uint8_t v) { write_mode(v); });
   io.claim(PORT_GRCG_MODE, nullptr, [this](uint8_t v) { write_grcg_mode(v); });
@@ -36,53 +31,96 @@ Graphics::Graphics(Memory& memory, IoBus& io)
              [this, i](uint8_t v) { write_palette_port(i, v); });
 }
 
+int Graphics::present_plane_of(uint32_t linear) const {
+  if (linear >= PLANE_BASE[PLANE_INTENSITY]) return analog_ ? PLANE_INTENSITY : -1;
+  return int((linear - PLANE_BASE[0]) / PLANE_BYTES);
+}
+
 uint8_t Graphics::read8(uint32_t linear) {
-  int plane = plane_of(linear);
-  if (plane >= planes_present()) return 0xFF;
-  uint16_t offset = uint16_t(linear % PLANE_BYTES);
-  if (grcg_on() && !grcg_rmw()) return tile_compare(offset);
-  return planes_[size_t(plane)][offset];
+  int plane = present_plane_of(linear);
+  if (plane < 0) return 0xFF;
+  uint32_t dots = dots_[linear % PLANE_BYTES];
+  if (grcg_on() && !grcg_rmw()) return tile_compare(dots);
+  return uint8_t(dots >> (8 * plane));
 }
 
 void Graphics::write8(uint32_t linear, uint8_t value) {
-  int plane = plane_of(linear);
-  if (plane >= planes_present()) return;
-  uint16_t offset = uint16_t(linear % PLANE_BYTES);
+  int plane = present_plane_of(linear);
+  if (plane < 0) return;
+  uint32_t& dots = dots_[linear % PLANE_BYTES];
+  dots = grcg_on() ? grcg_store(dots, value) : with_byte(dots, plane, value);
+}
+
+// Memory hands a word here only when both bytes lie in one page, so in one plane.
+uint16_t Graphics::read16(uint32_t linear) {
+  int plane = present_plane_of(linear);
+  if (plane < 0) return 0xFFFF;
+  uint32_t low = dots_[linear % PLANE_BYTES];
+  uint32_t high = dots_[linear % PLANE_BYTES + 1];
+  if (grcg_on() && !grcg_rmw()) return uint16_t(tile_compare(low) | tile_compare(high) << 8);
+  return uint16_t(uint8_t(low >> (8 * plane)) | uint8_t(high >> (8 * plane)) << 8);
+}
+
+void Graphics::write16(uint32_t linear, uint16_t value) {
+  int plane = present_plane_of(linear);
+  if (plane < 0) return;
+  uint32_t& low = dots_[linear % PLANE_BYTES];
+  uint32_t& high = dots_[linear % PLANE_BYTES + 1];
   if (grcg_on()) {
-    grcg_store(offset, value);
-    return;
-  }
-  planes_[size_t(plane)][offset] = value;
-}
-
-void Graphics::grcg_store(uint16_t offset, uint8_t data) {
-  for (int p = 0; p < planes_present(); ++p) {
-    if (!plane_enabled(p)) continue;
-    uint8_t& byte = planes_[size_t(p)][offset];
-    uint8_t tile = tiles_[size_t(p)];
-    byte = grcg_rmw() ? uint8_t((byte & ~data) | (tile & data)) : tile;
+    low = grcg_store(low, uint8_t(value));
+    high = grcg_store(high, uint8_t(value >> 8));
+  } else {
+    low = with_byte(low, plane, uint8_t(value));
+    high = with_byte(high, plane, uint8_t(value >> 8));
   }
 }
 
-uint8_t Graphics::tile_compare(uint16_t offset) const {
-  uint8_t equal = 0xFF;
+// A run lies within one page, so within one plane: the mode is looked at once.
+void Graphics::read_run(uint32_t linear, uint8_t* out, size_t bytes) {
+  int plane = present_plane_of(linear);
+  const uint32_t* dots = &dots_[linear % PLANE_BYTES];
+  if (plane < 0) {
+    std::memset(out, 0xFF, bytes);
+  } else if (grcg_on() && !grcg_rmw()) {
+    for (size_t i = 0; i < bytes; ++i) out[i] = tile_compare(dots[i]);
+  } else {
+    for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t(dots[i] >> (8 * plane));
+  }
+}
+
+void Graphics::write_run(uint32_t linear, const uint8_t* in, size_t bytes) {
+  int plane = present_plane_of(linear);
+  if (plane < 0) return;
+  uint32_t* dots = &dots_[linear % PLANE_BYTES];
+  if (grcg_on()) {
+    for (size_t i = 0; i < bytes; ++i) dots[i] = grcg_store(dots[i], in[i]);
+  } else {
+    for (size_t i = 0; i < bytes; ++i) dots[i] = with_byte(dots[i], plane, in[i]);
+  }
+}
+
+void Graphics::update_grcg_masks() {
+  store_mask_ = 0;
   for (int p = 0; p < planes_present(); ++p)
-    if (plane_enabled(p)) equal = uint8_t(equal & ~(planes_[size_t(p)][offset] ^ tiles_[size_t(p)]));
-  return equal;
+    if (plane_enabled(p)) store_mask_ |= uint32_t{0xFF} << (8 * p);
+  tile_write_mask_ = grcg_rmw() ? 0 : 0xFFFFFFFF;
 }
 
 void Graphics::write_mode(uint8_t value) {
-  if ((value & 0xFE) == 0x00) analog_ = value & 1;
+  if ((value & 0xFE) != 0x00) return;
+  analog_ = value & 1;
+  update_grcg_masks();
 }
 
 void Graphics::write_grcg_mode(uint8_t value) {
   grcg_mode_ = value;
   next_tile_ = 0;
+  update_grcg_masks();
 }
 
 void Graphics::write_tile(uint8_t value) {
-  tiles_[size_t(next_tile_)] = value;
-  next_tile_ = (next_tile_ + 1) % PLANES;
+  tiles_ = with_byte(tiles_, next_tile_, value);
+  next_tile_ = (next_tile_ + 1) & (PLANES - 1);
 }
 
 uint8_t Graphics::colour(int x, int y) const {
@@ -90,7 +128,8 @@ uint8_t Graphics::colour(int x, int y) const {
   size_t offset = size_t(y) * ROW_BYTES + size_t(x / 8);
   int shift = 7 - x % 8;
   uint8_t c = 0;
-  for (int p = 0; p < planes_present(); ++p) c = uint8_t(c | ((planes_[size_t(p)][offset] >> shift) & 1) << p);
+  uint32_t dots = dots_[offset];
+  for (int p = 0; p < planes_present(); ++p) c = uint8_t(c | ((dots >> (8 * p + shift)) & 1) << p);
   return c;
 }
 
@@ -110,8 +149,9 @@ void Graphics::frame_colours(std::span<uint8_t, size_t(WIDTH) * HEIGHT> out) con
   bool intensity = planes_present() == PLANES;
   uint8_t* dot = out.data();
   for (size_t offset = 0; offset < size_t(ROW_BYTES) * HEIGHT; ++offset, dot += 8) {
-    uint64_t colours = SPREAD[planes_[0][offset]] | SPREAD[planes_[1][offset]] << 1 | SPREAD[planes_[2][offset]] << 2;
-    if (intensity) colours |= SPREAD[planes_[PLANE_INTENSITY][offset]] << 3;
+    uint32_t dots = dots_[offset];
+    uint64_t colours = SPREAD[uint8_t(dots)] | SPREAD[uint8_t(dots >> 8)] << 1 | SPREAD[uint8_t(dots >> 16)] << 2;
+    if (intensity) colours |= SPREAD[uint8_t(dots >> 24)] << 3;
     std::memcpy(dot, &colours, sizeof colours);
   }
 }

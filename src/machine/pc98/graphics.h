@@ -54,6 +54,10 @@ class Graphics : public MemoryWindow {
 
   uint8_t read8(uint32_t linear) override;
   void write8(uint32_t linear, uint8_t value) override;
+  uint16_t read16(uint32_t linear) override;
+  void write16(uint32_t linear, uint16_t value) override;
+  void read_run(uint32_t linear, uint8_t* out, size_t bytes) override;
+  void write_run(uint32_t linear, const uint8_t* in, size_t bytes) override;
 
   // Colour number 0-15 of the dot at (x, y), 640 x 400 (0 outside). In 8-colour mode
   // the intensity plane is not shown: 0-7.
@@ -66,8 +70,19 @@ class Graphics : public MemoryWindow {
   // analog palette in 16-colour mode, the digital palette (full or no level) in 8-colour.
   std::array<uint8_t, 3> display_levels(uint8_t colour) const;
 
-  const std::array<uint8_t, PLANE_BYTES>& plane(int index) const { return planes_[size_t(index)]; }
-  uint8_t tile(int plane) const { return tiles_[size_t(plane)]; }
+  // The bytes of one plane, by offset.
+  class PlaneView {
+   public:
+    PlaneView(const Graphics& graphics, int plane) : graphics_(graphics), shift_(8 * plane) {}
+    uint8_t operator[](size_t offset) const { return uint8_t(graphics_.dots_[offset] >> shift_); }
+    static constexpr size_t size() { return PLANE_BYTES; }
+
+   private:
+    const Graphics& graphics_;
+    int shift_;
+  };
+  PlaneView plane(int index) const { return PlaneView(*this, index); }
+  uint8_t tile(int plane) const { return uint8_t(tiles_ >> (8 * plane)); }
 
   bool shown() const { return shown_; }
   void set_shown(bool on) { shown_ = on; }         // INT 18h 40h / 41h
@@ -86,8 +101,31 @@ class Graphics : public MemoryWindow {
   int planes_present() const { return analog_ ? PLANES : PLANES - 1; }
   bool plane_enabled(int plane) const { return !(grcg_mode_ & (1 << plane)); }
 
-  void grcg_store(uint16_t offset, uint8_t data);
-  uint8_t tile_compare(uint16_t offset) const;
+  // The plane a window address belongs to, or -1 for the intensity window while the
+  // plane is not present.
+  int present_plane_of(uint32_t linear) const;
+  // Recomputes the GRCG's masks after a change of the GRCG mode or of the colour mode.
+  void update_grcg_masks();
+  // The GRCG's store of `data` into the four plane bytes `dots`: each plane keeps its
+  // dots outside its mask and takes the tile's inside it. The mask is FFh in TDW and
+  // `data` in RMW, for the present enabled planes; 0 for the rest, which keep theirs.
+  uint32_t grcg_store(uint32_t dots, uint8_t data) const {
+    const uint32_t mask = store_mask_ & (uint32_t{data} * SPREAD_BYTE | tile_write_mask_);
+    return (dots & ~mask) | (tiles_ & mask);
+  }
+  // The tile compare read of the four plane bytes `dots`: 1 where every present
+  // enabled plane equals its tile.
+  uint8_t tile_compare(uint32_t dots) const {
+    uint32_t differ = (dots ^ tiles_) & store_mask_;
+    differ |= differ >> 16;
+    differ |= differ >> 8;
+    return uint8_t(~differ);
+  }
+  // The window's own plane byte `plane` in `dots` replaced by `value`.
+  static uint32_t with_byte(uint32_t dots, int plane, uint8_t value) {
+    const int shift = 8 * plane;
+    return (dots & ~(uint32_t{0xFF} << shift)) | uint32_t{value} << shift;
+  }
 
   void write_mode(uint8_t value);
   void write_grcg_mode(uint8_t value);
@@ -96,9 +134,20 @@ class Graphics : public MemoryWindow {
   uint8_t read_palette_port(int port);
   void write_palette_port(int port, uint8_t value);
 
-  std::array<std::array<uint8_t, PLANE_BYTES>, PLANES> planes_{};
+  // A byte's value in each of the four byte lanes.
+  static constexpr uint32_t SPREAD_BYTE = 0x01010101;
+
+  // The four planes side by side: the byte at offset X of plane p is byte lane p of
+  // dots_[X], so that the GRCG reaches all planes at X in one load and one store.
+  std::array<uint32_t, PLANE_BYTES> dots_{};
   uint8_t grcg_mode_ = 0;
-  std::array<uint8_t, PLANES> tiles_{};
+  // The tiles, plane p in byte lane p.
+  uint32_t tiles_ = 0;
+  // FFh in the lane of each plane the GRCG stores into and compares (present and
+  // enabled), else 0.
+  uint32_t store_mask_ = 0;
+  // FFh in every lane in TDW mode, 0 in RMW mode.
+  uint32_t tile_write_mask_ = 0;
   int next_tile_ = 0;
 
   bool analog_ = false;

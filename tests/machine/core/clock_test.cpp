@@ -1,5 +1,8 @@
-// Virtual time: events in time order, idle jumps, the stop request.
+// Virtual time: events in time order, the next event, idle jumps, the stop request.
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
 
 #include "machine/machine.h"
 #include "runtime/cpu.h"
@@ -20,6 +23,36 @@ TEST(Clock, RunsDueEventsInOrderWithTheClockAtTheirTime) {
   EXPECT_TRUE(clock.skip_to_next_event());
   EXPECT_EQ(clock.now_ns(), 300u);
   EXPECT_FALSE(clock.skip_to_next_event());
+}
+
+// The clock keeps the time of the next event aside for the platform calls' quick check:
+// it has to follow cancels, events that schedule others and the queue running dry.
+TEST(Clock, TheNextEventFollowsEveryChangeOfTheQueue) {
+  constexpr Nanoseconds NONE = std::numeric_limits<Nanoseconds>::max();
+  Clock clock;
+  std::vector<int> seen;
+  EXPECT_EQ(clock.next_event_ns(), NONE);
+  clock.schedule_at(500, [&] { seen.push_back(5); });
+  Clock::EventId dropped = clock.schedule_at(100, [&] { seen.push_back(0); });
+  EXPECT_EQ(clock.next_event_ns(), 100u);
+  clock.cancel(dropped);
+  EXPECT_EQ(clock.next_event_ns(), 500u);
+  clock.schedule_at(100, [&] {
+    seen.push_back(1);
+    clock.schedule_at(150, [&] { seen.push_back(15); });
+  });
+  clock.advance(99);
+  EXPECT_TRUE(seen.empty());
+  clock.advance(1);  // due exactly at its time
+  EXPECT_EQ(seen, (std::vector<int>{1}));
+  EXPECT_EQ(clock.now_ns(), 100u);
+  EXPECT_EQ(clock.next_event_ns(), 150u);
+  clock.advance(400);
+  EXPECT_EQ(seen, (std::vector<int>{1, 15, 5}));
+  EXPECT_EQ(clock.now_ns(), 500u);
+  EXPECT_EQ(clock.next_event_ns(), NONE);
+  clock.advance(7);
+  EXPECT_EQ(clock.now_ns(), 507u);
 }
 
 TEST(Clock, EachPlatformCallCostsTime) {
