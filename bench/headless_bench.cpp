@@ -27,9 +27,9 @@ void BM_HeadlessSixteenPartSong(benchmark::State& state) {
   double virtual_seconds = 0;
   for (auto _ : state) {
     machine::Machine machine(options.machine);
-    std::ostringstream out;
+    std::ostringstream out, errors;
     host::ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, options.tail_ms * machine::NS_PER_MS};
-    int status = host::run_scripted(machine, host::default_program(), options, tokens, timing, [](const host::Capture&) {}, out);
+    int status = host::run_scripted(machine, host::default_program(), options, tokens, timing, [](const host::Capture&) {}, out, errors);
     if (status != host::STATUS_STILL_RUNNING) state.SkipWithError("the selector ended before the script did");
     virtual_seconds += double(machine.clock().now_ns()) / double(machine::NS_PER_S);
   }

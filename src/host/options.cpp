@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/key_script.h"
+#include "host/library.h"
 #include "host/scripted_run.h"
 
 namespace host {
@@ -126,6 +127,8 @@ std::string command_tail(const std::vector<std::string>& program_args) {
 ParseResult parse_options(const std::vector<std::string>& args) {
   HostOptions options;
   machine::MachineConfig& config = options.machine;
+  // An installed hervo brings the CG ROM's fonts along.
+  if (std::optional<std::filesystem::path> fonts = bundled_fonts()) config.font_dir = fonts->string();
 
   // Everything after the first "--" is the program's own command line.
   auto separator = std::ranges::find(args, std::string("--"));

@@ -7,6 +7,11 @@
 
 namespace host {
 
+WindowInput::WindowInput(machine::Machine& machine, HostMods host_mods)
+    : machine_(machine), host_mods_(std::move(host_mods)) {
+  follow_host_caps();
+}
+
 bool WindowInput::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
@@ -15,6 +20,7 @@ bool WindowInput::handle(const SDL_Event& event) {
       return key_up(event.key);
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_all();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) follow_host_caps();
       return false;
     case SDL_QUIT:
       close();
@@ -50,6 +56,13 @@ bool WindowInput::key_up(const SDL_KeyboardEvent& key) {
 void WindowInput::release_all() {
   for (const auto& [host, scan] : held_) machine_.keyboard().key_up(scan);
   held_.clear();
+}
+
+// CAPS is a mechanical lock on the PC-98: one press turns it over.
+void WindowInput::follow_host_caps() {
+  bool host_caps = (host_mods_() & KMOD_CAPS) != 0;
+  machine::pc98::Keyboard& keyboard = machine_.keyboard();
+  if (keyboard.held(machine::pc98::SCAN_CAPS) != host_caps) keyboard.toggle_caps();
 }
 
 void WindowInput::close() {

@@ -2,9 +2,13 @@
 // What the window's events do to the machine: host keys go down and up on the PC-98
 // keyboard while they are held (so the key-state bitmap shows GRPH, f.4 and f.5 held),
 // losing the focus lets every key go, and closing the window asks the program to end.
+// The PC-98's CAPS lock follows the host's Caps Lock: from the start, and again when
+// the window gets the focus back (the host's lock may have changed meanwhile).
 
 #include <SDL_events.h>
+#include <SDL_keyboard.h>
 
+#include <functional>
 #include <map>
 
 #include "machine/machine.h"
@@ -20,7 +24,9 @@ class WindowInput {
   static constexpr machine::Nanoseconds ESC_HELD_NS = 50 * machine::NS_PER_MS;
   static constexpr machine::Nanoseconds CLOSE_GRACE_NS = machine::NS_PER_S;
 
-  explicit WindowInput(machine::Machine& machine) : machine_(machine) {}
+  // `host_mods` tells the host's modifier state, Caps Lock among it.
+  using HostMods = std::function<SDL_Keymod()>;
+  explicit WindowInput(machine::Machine& machine, HostMods host_mods = SDL_GetModState);
 
   // Passes one event on; true when it was input the program may be waiting for.
   bool handle(const SDL_Event& event);
@@ -30,9 +36,11 @@ class WindowInput {
   bool key_down(const SDL_KeyboardEvent& key);
   bool key_up(const SDL_KeyboardEvent& key);
   void release_all();
+  void follow_host_caps();
   void close();
 
   machine::Machine& machine_;
+  HostMods host_mods_;
   std::map<SDL_Scancode, uint8_t> held_;  // host keys down, and the PC-98 key each is
   bool closing_ = false;
 };

@@ -218,6 +218,41 @@ TEST_F(AutoPlay, RandomPlaysEachSongExactlyOnceInTheGeneratorsOrder) {
   EXPECT_EQ(loads(end), songs({6, 1, 4}));
 }
 
+// The outside player returns by itself when its song ends, so auto play goes on to
+// the next KDD file; the text it showed is gone from the text screen once it returns.
+TEST_F(AutoPlay, MarkedKddFilesWhoseSongsEndPlayOneAfterAnother) {
+  for (const std::string number : {"0", "1"}) {
+    test_support::MdxBuilder song;
+    song.title("Ends " + number).voice(1);
+    // 96 ticks of 14.3 ms: the song ends by itself after 1.4 s.
+    song.track(0).tempo(200).voice(1).note(test_support::NOTE_O4_A, 48).rest(48).end();
+    std::vector<uint8_t> bytes = song.build();
+    s.a.add_file("E" + number + ".MDX", std::string(bytes.begin(), bytes.end()));
+    s.a.add_file("K" + number + ".KDD", "Words of song " + number + "\r\n\x1A" "E" + number);
+    sha1.push_back(machine::sha1_hex(bytes));
+  }
+  std::vector<ListLook> looks;
+  look_at_each_load(looks, 6000);
+  ListLook after;
+  // The list: K0.KDD, K1.KDD, E0.MDX, E1.MDX.
+  mark({0, 1});
+  s.press("RETURN").wait_ms(4000).look(after).press("ESC");
+  nlohmann::json end = s.run();
+
+  EXPECT_EQ(end["exec"], nlohmann::json::array({"KMXP -N K0.KDD", "KMXP -N K1.KDD"}));
+  // Each song twice: by the selector, then by the player.
+  EXPECT_EQ(loads(end), songs({0, 0, 1, 1}));
+  EXPECT_TRUE(after.running);
+  EXPECT_EQ(after.list.cursor, 1);
+  EXPECT_FALSE(any_marked(after.list));
+  for (const auto& row : after.text_rows) EXPECT_EQ(row, "") << after.text_rows.dump();
+  // While each player's song played, its words stood on the text screen (the selector
+  // and the player load the song within one look).
+  ASSERT_EQ(looks.size(), 2u);
+  EXPECT_EQ(looks[0].text_rows[0], "Words of song 0") << looks[0].text_rows.dump();
+  EXPECT_EQ(looks[1].text_rows[0], "Words of song 1") << looks[1].text_rows.dump();
+}
+
 TEST(RandomBelow, IsTheSeedTimesSixteenPlusSixtyFourModuloN) {
   struct Step {
     uint16_t n, result;

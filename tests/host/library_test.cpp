@@ -1,5 +1,6 @@
-// Where the window finds the bundled library: in the source tree around the
-// executable, beside an installed one, or in the tree it was built from.
+// Where hervo finds its data: the bundled library in the source tree around the
+// executable, beside an installed one, or in the tree it was built from; the CG ROM's
+// fonts beside an installed one only.
 #include <gtest/gtest.h>
 
 #include "host/library.h"
@@ -39,6 +40,17 @@ TEST_F(Library, IsNoneWithoutATreeOrAnInstall) {
   tree.add_folder("demo");  // a demo folder alone is not the library
   EXPECT_FALSE(find_library(tree / "bin/hervo", elsewhere.path()));
 }
+
+TEST_F(Library, FontsAreFoundBesideAnInstalledExecutableOnly) {
+  tree.add_folder("share/hervo/fonts");
+  EXPECT_EQ(find_fonts(tree / "bin/hervo"), tree / "share/hervo/fonts");
+  elsewhere.add_folder("demo");
+  elsewhere.add_folder("tools/demo");
+  EXPECT_FALSE(find_fonts(elsewhere / "build/release/src/host/hervo")) << "a source tree has none: the system's serve";
+  EXPECT_FALSE(find_fonts({}));
+}
+
+TEST(BundledFonts, AreTheSystemsForABuiltExecutable) { EXPECT_FALSE(bundled_fonts()); }
 
 TEST(BundledLibrary, IsTheSourceTreesDemoFolder) {
   std::optional<fs::path> library = bundled_library();

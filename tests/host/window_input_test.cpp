@@ -1,5 +1,5 @@
 // The window's events on the machine: keys held while held, the host's repeat, the
-// focus lost, and what closing the window does to a program that ends and to one
+// focus lost and regained, CAPS as the host's Caps Lock, and what closing the window does to a program that ends and to one
 // that does not.
 #include <gtest/gtest.h>
 
@@ -35,7 +35,9 @@ SDL_Event window_event(SDL_WindowEventID id) {
 class Input : public testing::Test {
  protected:
   machine::Machine m{{}};
-  WindowInput input{m};
+  // The host's modifier state as SDL would tell it.
+  SDL_Keymod host_mods = KMOD_NONE;
+  WindowInput input{m, [this] { return host_mods; }};
   Keyboard& keyboard = m.keyboard();
 };
 
@@ -96,6 +98,41 @@ TEST_F(Input, LosingTheFocusLetsEveryKeyGo) {
 TEST_F(Input, KeysThePc98LacksAreNotInput) {
   EXPECT_FALSE(input.handle(down(SDL_SCANCODE_F12)));
   EXPECT_FALSE(input.handle(window_event(SDL_WINDOWEVENT_EXPOSED)));
+  EXPECT_EQ(keyboard.buffered(), 0u);
+}
+
+struct StartCase {
+  SDL_Keymod host_mods;
+  bool caps;
+};
+
+class CapsAtStart : public testing::TestWithParam<StartCase> {};
+
+TEST_P(CapsAtStart, IsTheHostsCapsLock) {
+  machine::Machine m{{}};
+  WindowInput input{m, [] { return GetParam().host_mods; }};
+  EXPECT_EQ(m.keyboard().held(machine::pc98::SCAN_CAPS), GetParam().caps);
+  EXPECT_EQ((m.keyboard().shift_state() & machine::pc98::SHIFT_STATE_CAPS) != 0, GetParam().caps);
+  EXPECT_EQ(m.keyboard().buffered(), 0u) << "following the host is no key press";
+}
+
+INSTANTIATE_TEST_SUITE_P(Mods, CapsAtStart,
+                         testing::Values(StartCase{KMOD_NONE, false}, StartCase{KMOD_CAPS, true},
+                                         StartCase{SDL_Keymod(KMOD_CAPS | KMOD_LSHIFT | KMOD_NUM), true},
+                                         StartCase{SDL_Keymod(KMOD_NUM | KMOD_LSHIFT), false}));
+
+TEST_F(Input, CapsFollowsTheHostWhenTheFocusComesBack) {
+  input.handle(window_event(SDL_WINDOWEVENT_FOCUS_LOST));
+  host_mods = KMOD_CAPS;  // turned on in another window
+  input.handle(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
+  EXPECT_TRUE(keyboard.held(machine::pc98::SCAN_CAPS));
+  // Caps Lock in the window turns both over; they stay in step.
+  input.handle(down(SDL_SCANCODE_CAPSLOCK));
+  input.handle(up(SDL_SCANCODE_CAPSLOCK));
+  host_mods = KMOD_NONE;
+  EXPECT_FALSE(keyboard.held(machine::pc98::SCAN_CAPS));
+  input.handle(window_event(SDL_WINDOWEVENT_FOCUS_GAINED));
+  EXPECT_FALSE(keyboard.held(machine::pc98::SCAN_CAPS));
   EXPECT_EQ(keyboard.buffered(), 0u);
 }
 

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "machine/kmxp/console.h"
 #include "machine/kmxp/file_block.h"
 #include "machine/kmxp/kdd_file.h"
+#include "machine/kmxp/kept_screen.h"
 #include "runtime/cpu.h"
 #include "runtime/dos.h"
 
@@ -23,13 +24,14 @@ constexpr uint16_t MXDRV_SIGNATURE_OFFSET = 0x0100;
 constexpr char MXDRV_SIGNATURE[] = "mxdrv";
 constexpr uint8_t MXDRV_LOAD = 0x02;
 constexpr uint8_t MXDRV_PLAY = 0x04;
+constexpr uint16_t MXDRV_WORK_AREA = 0x0C02;
+constexpr uint16_t MXDRV_WORK_END_FLAG = 0x04;
+// MXDRV raises the byte to 80h when the song has ended by itself or faded out.
+constexpr uint8_t END_FLAG_LIMIT = 0x60;
 
 constexpr uint8_t KEYBOARD_BIOS = 0x18;
 constexpr uint8_t KEY_READ_NO_WAIT = 0x05;
 constexpr uint8_t SCAN_ESC = 0x00;
-
-constexpr uint8_t CONSOLE = 0xDC;
-constexpr uint16_t CONSOLE_OUTPUT = 0x0010;  // CL = 10h, AH = 00h: one byte in DL
 
 constexpr char USAGE[] = "usage: KMXP -N NAME.KDD";
 
@@ -37,21 +39,9 @@ struct Arguments {
   std::string kdd_name;
 };
 
-void put_char(uint8_t c) {
-  Regs regs;
-  regs.cx = CONSOLE_OUTPUT;
-  regs.set_dl(c);
-  runtime::int86(CONSOLE, regs);
-}
-
-void put_bytes(std::span<const uint8_t> bytes) {
-  for (uint8_t c : bytes) put_char(c);
-}
-
 void put_line(const std::string& text) {
-  put_bytes({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-  put_char('\r');
-  put_char('\n');
+  console_write(text);
+  console_write("\r\n");
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -108,13 +98,26 @@ void mxdrv_play() {
   runtime::int86(MXDRV_VECTOR, regs);
 }
 
-// Other keys are taken from the buffer and ignored.
-void wait_for_esc() {
-  for (;;) {
-    Regs regs;
-    regs.set_ah(KEY_READ_NO_WAIT);
-    runtime::int86(KEYBOARD_BIOS, regs);
-    if (regs.bh() != 0 && regs.ah() == SCAN_ESC) return;
+FarPtr mxdrv_end_flag() {
+  Regs regs;
+  regs.ax = MXDRV_WORK_AREA;
+  runtime::int86(MXDRV_VECTOR, regs);
+  return {runtime::dos::get_vector(MXDRV_VECTOR).seg, uint16_t(regs.bx + MXDRV_WORK_END_FLAG)};
+}
+
+bool esc_pressed() {
+  Regs regs;
+  regs.set_ah(KEY_READ_NO_WAIT);
+  runtime::int86(KEYBOARD_BIOS, regs);
+  return regs.bh() != 0 && regs.ah() == SCAN_ESC;
+}
+
+// Until ESC, or until the song ends by itself (a song that loops for ever waits for
+// ESC). Other keys are taken from the buffer and ignored.
+void wait_for_end() {
+  const FarPtr end_flag = mxdrv_end_flag();
+  while (!esc_pressed()) {
+    if (runtime::peek8(end_flag) > END_FLAG_LIMIT) return;
   }
 }
 
@@ -179,10 +182,12 @@ int kmxp_main() {
     return EXIT_SONG_REFUSED;
   }
 
-  put_bytes(kdd.text);
+  const KeptScreen screen = keep_screen();
+  console_write(kdd.text);
   put_line("");
   mxdrv_play();
-  wait_for_esc();
+  wait_for_end();
+  put_screen_back(screen);
   return EXIT_PLAYED;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // KMXP, the outside player, as a DOS program: "KMXP -N NAME.KDD" shows the KDD
 // file's text on the text screen, loads the song it names from the current directory
-// into MXDRV, plays it, and returns when ESC is pressed, leaving the song playing.
-// Written against the runtime alone, as any program of the machine could be.
+// into MXDRV and plays it. It returns when ESC is pressed, leaving the song playing,
+// or when MXDRV reports that the song has ended (its end flag above 60h), so that a
+// caller playing one song after another moves on; either way it first puts the text
+// screen back as it found it. Written against the runtime alone, as any program of
+// the machine could be.
 //
 // -N: the caller has sent the song's samples to ZINDO already. KMXP never sends
 // samples itself, so the switch is accepted for the callers' command lines and
