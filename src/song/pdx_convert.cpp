@@ -49,8 +49,26 @@ constexpr auto CODE_EFFECTS = [] {
   return effects;
 }();
 
-// The step index after both codes of a byte, low half first: decoding a whole byte
-// waits on one table read for the next index instead of two.
+// What both codes of a byte do at one step index, low half first: the differences
+// they add in turn and the step index they leave. One read decodes a whole byte; the
+// next index, which the next byte waits on, comes from a table of its own that stays
+// small.
+struct ByteDifferences {
+  int16_t low;
+  int16_t high;
+};
+
+constexpr auto BYTE_DIFFERENCES = [] {
+  std::array<std::array<ByteDifferences, 256>, STEP_TABLE.size()> differences{};
+  for (size_t index = 0; index < STEP_TABLE.size(); ++index) {
+    for (size_t byte = 0; byte < 256; ++byte) {
+      const CodeEffect& low = CODE_EFFECTS[index][byte & 0x0F];
+      differences[index][byte] = {low.difference, CODE_EFFECTS[low.next_index][byte >> 4].difference};
+    }
+  }
+  return differences;
+}();
+
 constexpr auto INDEX_AFTER_BYTE = [] {
   std::array<std::array<uint8_t, 256>, STEP_TABLE.size()> after{};
   for (size_t index = 0; index < STEP_TABLE.size(); ++index) {
@@ -75,19 +93,18 @@ class AdpcmDecoder {
   // The samples of both codes of each byte, low half first: two per byte into `out`.
   void decode_bytes(const uint8_t* bytes, size_t count, int16_t* out) {
     int predictor = predictor_;
-    uint8_t index = step_index_;
+    size_t index = step_index_;
     for (size_t at = 0; at < count; ++at) {
       uint8_t byte = bytes[at];
-      const CodeEffect& low = CODE_EFFECTS[index][byte & 0x0F];
-      const CodeEffect& high = CODE_EFFECTS[low.next_index][byte >> 4];
+      ByteDifferences differences = BYTE_DIFFERENCES[index][byte];
       index = INDEX_AFTER_BYTE[index][byte];
-      predictor = add_difference(predictor, low.difference);
+      predictor = add_difference(predictor, differences.low);
       out[2 * at] = int16_t(predictor * SAMPLE_SCALE);
-      predictor = add_difference(predictor, high.difference);
+      predictor = add_difference(predictor, differences.high);
       out[2 * at + 1] = int16_t(predictor * SAMPLE_SCALE);
     }
     predictor_ = predictor;
-    step_index_ = index;
+    step_index_ = uint8_t(index);
   }
 
  private:
@@ -97,6 +114,49 @@ class AdpcmDecoder {
 
   int predictor_ = 0;
   uint8_t step_index_ = 0;
+};
+
+// Linear interpolation from 15,625 to 16,540 samples/s. Its state lives in this small
+// record rather than in the conversion: the output's byte stores could alias any
+// member of that, which would reload them on every sample.
+struct Resampler {
+  uint16_t phase;  // where the output stands between the two samples, in 1/16,540
+  int16_t from;
+  int16_t to;
+
+  // Writes `count` outputs from `source`, whose next sample is `taken`; returns the
+  // next one then. The source must hold a sample at `taken` for every output (one
+  // more may be read, not used).
+  template <bool EIGHT_BIT>
+  uint32_t run(const int16_t* source, uint32_t taken, uint8_t* out, size_t count) {
+    uint16_t at_phase = phase;
+    int16_t moving_from = from;
+    int16_t moving_to = to;
+    for (size_t n = 0; n < count; ++n) {
+      at_phase = uint16_t(at_phase + SOURCE_RATE_HZ);
+      int16_t next = source[taken];
+      if (at_phase >= TARGET_RATE_HZ) {  // the source is the slower: never two codes at once
+        at_phase = uint16_t(at_phase - TARGET_RATE_HZ);
+        moving_from = moving_to;
+        moving_to = next;
+        ++taken;
+      }
+      // Two samples may lie up to 46,560 apart: the difference is taken in 32 bits, where
+      // 16 bits would wrap it into wrong values between them.
+      int32_t rise = int32_t(moving_to) - moving_from;
+      auto value = uint16_t(rise * int32_t(at_phase) / int32_t(TARGET_RATE_HZ) + moving_from);
+      if constexpr (EIGHT_BIT) {
+        out[n] = uint8_t(value >> 8);
+      } else {
+        out[2 * n] = uint8_t(value);
+        out[2 * n + 1] = uint8_t(value >> 8);
+      }
+    }
+    phase = at_phase;
+    from = moving_from;
+    to = moving_to;
+    return taken;
+  }
 };
 
 // One sample's way from the file to ZINDO.
@@ -116,8 +176,9 @@ struct SampleConversion {
 
   std::array<uint8_t, BLOCK_BYTES> input{};
   uint16_t input_fill = 0;
-  // The input block's samples in playing order, decoded as the block comes in.
-  std::array<int16_t, 2 * BLOCK_BYTES> decoded{};
+  // The input block's samples in playing order, decoded as the block comes in; the
+  // resampler may read the one past them.
+  std::array<int16_t, 2 * BLOCK_BYTES + 1> decoded{};
   uint16_t decoded_count = 0;
   uint16_t decoded_at = 0;
   std::array<uint8_t, BLOCK_BYTES> output{};
@@ -184,46 +245,34 @@ struct SampleConversion {
   }
 
   // Output samples until the block is full or the sample has ended, at least one; each
-  // advances the source by as many codes as the phase passes. The loop works on local
-  // copies: its byte stores could alias any member, which would reload them each time.
+  // advances the source by as many codes as the phase passes. Each run stops at the
+  // latest where the block's last decoded sample is taken: the next block is read
+  // there, between two outputs.
   template <bool EIGHT_BIT>
   void fill_output_block() {
-    uint16_t fill = 0;
-    uint16_t at_phase = phase;
-    int16_t moving_from = from;
-    int16_t moving_to = to;
+    constexpr uint16_t OUTPUT_BYTES = EIGHT_BIT ? 1 : 2;
+    Resampler resampler{phase, from, to};
     uint32_t taken = decoded_at;
+    uint16_t fill = 0;
     bool ended = sample_ended();
     do {
-      at_phase = uint16_t(at_phase + SOURCE_RATE_HZ);
-      if (at_phase >= TARGET_RATE_HZ) {  // the source is the slower: never two codes at once
-        at_phase = uint16_t(at_phase - TARGET_RATE_HZ);
-        moving_from = moving_to;
-        moving_to = decoded[taken++];
-        if (taken == decoded_count) {
-          decoded_at = uint16_t(taken);
-          block_taken();
-          taken = decoded_at;
-          ended = sample_ended();
-        }
-      }
-      // Two samples may lie up to 46,560 apart: the difference is taken in 32 bits, where
-      // 16 bits would wrap it into wrong values between them.
-      int32_t rise = int32_t(moving_to) - moving_from;
-      auto value = uint16_t(rise * int32_t(at_phase) / int32_t(TARGET_RATE_HZ) + moving_from);
-      if constexpr (EIGHT_BIT) {
-        output[fill++] = uint8_t(value >> 8);
-      } else {
-        output[fill] = uint8_t(value);
-        output[fill + 1] = uint8_t(value >> 8);
-        fill = uint16_t(fill + 2);
+      // The source advances at most one sample per output: so many outputs cannot run
+      // past the block's last sample. An ended sample still gives its one output.
+      size_t run = std::max<size_t>(1, std::min<size_t>((BLOCK_BYTES - fill) / OUTPUT_BYTES, decoded_count - taken));
+      taken = resampler.run<EIGHT_BIT>(decoded.data(), taken, output.data() + fill, run);
+      fill = uint16_t(fill + run * OUTPUT_BYTES);
+      if (taken == decoded_count && !ended) {
+        decoded_at = uint16_t(taken);
+        block_taken();
+        taken = decoded_at;
+        ended = sample_ended();
       }
     } while (fill < BLOCK_BYTES && !ended);
     output_fill = fill;
     decoded_at = uint16_t(taken);
-    phase = at_phase;
-    from = moving_from;
-    to = moving_to;
+    phase = resampler.phase;
+    from = resampler.from;
+    to = resampler.to;
   }
 };
 
