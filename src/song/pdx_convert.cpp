@@ -129,22 +129,21 @@ struct Resampler {
   // more may be read, not used).
   template <bool EIGHT_BIT>
   uint32_t run(const int16_t* source, uint32_t taken, uint8_t* out, size_t count) {
-    uint16_t at_phase = phase;
-    int16_t moving_from = from;
-    int16_t moving_to = to;
+    // In 32 bits all through: two samples may lie up to 46,560 apart, a difference that
+    // 16 bits would wrap into wrong values between them.
+    int32_t at_phase = phase;
+    int32_t moving_from = from;
+    int32_t moving_to = to;
     for (size_t n = 0; n < count; ++n) {
-      at_phase = uint16_t(at_phase + SOURCE_RATE_HZ);
-      int16_t next = source[taken];
+      at_phase += SOURCE_RATE_HZ;
+      int32_t next = source[taken];
       if (at_phase >= TARGET_RATE_HZ) {  // the source is the slower: never two codes at once
-        at_phase = uint16_t(at_phase - TARGET_RATE_HZ);
+        at_phase -= TARGET_RATE_HZ;
         moving_from = moving_to;
         moving_to = next;
         ++taken;
       }
-      // Two samples may lie up to 46,560 apart: the difference is taken in 32 bits, where
-      // 16 bits would wrap it into wrong values between them.
-      int32_t rise = int32_t(moving_to) - moving_from;
-      auto value = uint16_t(rise * int32_t(at_phase) / int32_t(TARGET_RATE_HZ) + moving_from);
+      auto value = uint16_t((moving_to - moving_from) * at_phase / TARGET_RATE_HZ + moving_from);
       if constexpr (EIGHT_BIT) {
         out[n] = uint8_t(value >> 8);
       } else {
@@ -152,9 +151,9 @@ struct Resampler {
         out[2 * n + 1] = uint8_t(value >> 8);
       }
     }
-    phase = at_phase;
-    from = moving_from;
-    to = moving_to;
+    phase = uint16_t(at_phase);
+    from = int16_t(moving_from);
+    to = int16_t(moving_to);
     return taken;
   }
 };
