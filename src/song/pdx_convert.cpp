@@ -50,31 +50,34 @@ constexpr auto CODE_EFFECTS = [] {
 }();
 
 // What both codes of a byte do at one step index, low half first: the differences
-// they add in turn and the step index they leave. One read decodes a whole byte; the
-// next index, which the next byte waits on, comes from a table of its own that stays
-// small.
+// they add in turn, and where the next byte's entry row starts (the step index they
+// leave, times 256). Both tables are read at the step index's row plus the byte, so a
+// whole byte is one read of each; the next row, which the next byte waits on, comes
+// from the smaller table.
+constexpr size_t ROW_BYTES = 256;
+
 struct ByteDifferences {
   int16_t low;
   int16_t high;
 };
 
 constexpr auto BYTE_DIFFERENCES = [] {
-  std::array<std::array<ByteDifferences, 256>, STEP_TABLE.size()> differences{};
+  std::array<ByteDifferences, STEP_TABLE.size() * ROW_BYTES> differences{};
   for (size_t index = 0; index < STEP_TABLE.size(); ++index) {
-    for (size_t byte = 0; byte < 256; ++byte) {
+    for (size_t byte = 0; byte < ROW_BYTES; ++byte) {
       const CodeEffect& low = CODE_EFFECTS[index][byte & 0x0F];
-      differences[index][byte] = {low.difference, CODE_EFFECTS[low.next_index][byte >> 4].difference};
+      differences[index * ROW_BYTES + byte] = {low.difference, CODE_EFFECTS[low.next_index][byte >> 4].difference};
     }
   }
   return differences;
 }();
 
-constexpr auto INDEX_AFTER_BYTE = [] {
-  std::array<std::array<uint8_t, 256>, STEP_TABLE.size()> after{};
+constexpr auto ROW_AFTER_BYTE = [] {
+  std::array<uint16_t, STEP_TABLE.size() * ROW_BYTES> after{};
   for (size_t index = 0; index < STEP_TABLE.size(); ++index) {
-    for (size_t byte = 0; byte < 256; ++byte) {
+    for (size_t byte = 0; byte < ROW_BYTES; ++byte) {
       uint8_t middle = CODE_EFFECTS[index][byte & 0x0F].next_index;
-      after[index][byte] = CODE_EFFECTS[middle][byte >> 4].next_index;
+      after[index * ROW_BYTES + byte] = uint16_t(CODE_EFFECTS[middle][byte >> 4].next_index * ROW_BYTES);
     }
   }
   return after;
@@ -93,18 +96,18 @@ class AdpcmDecoder {
   // The samples of both codes of each byte, low half first: two per byte into `out`.
   void decode_bytes(const uint8_t* bytes, size_t count, int16_t* out) {
     int predictor = predictor_;
-    size_t index = step_index_;
+    size_t row = step_index_ * ROW_BYTES;
     for (size_t at = 0; at < count; ++at) {
-      uint8_t byte = bytes[at];
-      ByteDifferences differences = BYTE_DIFFERENCES[index][byte];
-      index = INDEX_AFTER_BYTE[index][byte];
+      size_t entry = row + bytes[at];
+      ByteDifferences differences = BYTE_DIFFERENCES[entry];
+      row = ROW_AFTER_BYTE[entry];
       predictor = add_difference(predictor, differences.low);
       out[2 * at] = int16_t(predictor * SAMPLE_SCALE);
       predictor = add_difference(predictor, differences.high);
       out[2 * at + 1] = int16_t(predictor * SAMPLE_SCALE);
     }
     predictor_ = predictor;
-    step_index_ = uint8_t(index);
+    step_index_ = uint8_t(row / ROW_BYTES);
   }
 
  private:
