@@ -119,32 +119,29 @@ class AdpcmDecoder {
   uint8_t step_index_ = 0;
 };
 
-// Linear interpolation from 15,625 to 16,540 samples/s. Its state lives in this small
-// record rather than in the conversion: the output's byte stores could alias any
-// member of that, which would reload them on every sample.
+// Linear interpolation from 15,625 to 16,540 samples/s.
 struct Resampler {
-  uint16_t phase;  // where the output stands between the two samples, in 1/16,540
-  int16_t from;
-  int16_t to;
+  // The output lies between these two samples, silence before the first.
+  uint16_t phase = 0;  // where the output stands between the two, in 1/16,540
+  int16_t from = 0;
+  int16_t to = 0;
 
   // Writes `count` outputs from `source`, whose next sample is `taken`; returns the
-  // next one then. The source must hold a sample at `taken` for every output (one
-  // more may be read, not used).
+  // next one then. The source must hold a sample at `taken` for every output. The
+  // loop works on local copies: its byte stores could alias the members, which would
+  // reload them each time. In 32 bits all through: two samples may lie up to 46,560
+  // apart, a difference that 16 bits would wrap into wrong values between them.
   template <bool EIGHT_BIT>
   uint32_t run(const int16_t* source, uint32_t taken, uint8_t* out, size_t count) {
-    // In 32 bits all through: two samples may lie up to 46,560 apart, a difference that
-    // 16 bits would wrap into wrong values between them.
     int32_t at_phase = phase;
     int32_t moving_from = from;
     int32_t moving_to = to;
     for (size_t n = 0; n < count; ++n) {
       at_phase += SOURCE_RATE_HZ;
-      int32_t next = source[taken];
       if (at_phase >= TARGET_RATE_HZ) {  // the source is the slower: never two codes at once
         at_phase -= TARGET_RATE_HZ;
         moving_from = moving_to;
-        moving_to = next;
-        ++taken;
+        moving_to = source[taken++];
       }
       auto value = uint16_t((moving_to - moving_from) * at_phase / TARGET_RATE_HZ + moving_from);
       if constexpr (EIGHT_BIT) {
@@ -170,17 +167,13 @@ struct SampleConversion {
   runtime::FarPtr output_block;  // the samples for ZINDO, in the data segment
 
   AdpcmDecoder decoder{};
-  // The output lies between these two samples, silence before the first.
-  int16_t from = 0;
-  int16_t to = 0;
-  uint16_t phase = 0;
+  Resampler resampler{};
   uint32_t remaining = 0;
 
   std::array<uint8_t, BLOCK_BYTES> input{};
   uint16_t input_fill = 0;
-  // The input block's samples in playing order, decoded as the block comes in; the
-  // resampler may read the one past them.
-  std::array<int16_t, 2 * BLOCK_BYTES + 1> decoded{};
+  // The input block's samples in playing order, decoded as the block comes in.
+  std::array<int16_t, 2 * BLOCK_BYTES> decoded{};
   uint16_t decoded_count = 0;
   uint16_t decoded_at = 0;
   std::array<uint8_t, BLOCK_BYTES> output{};
@@ -253,7 +246,6 @@ struct SampleConversion {
   template <bool EIGHT_BIT>
   void fill_output_block() {
     constexpr uint16_t OUTPUT_BYTES = EIGHT_BIT ? 1 : 2;
-    Resampler resampler{phase, from, to};
     uint32_t taken = decoded_at;
     uint16_t fill = 0;
     bool ended = sample_ended();
@@ -272,9 +264,6 @@ struct SampleConversion {
     } while (fill < BLOCK_BYTES && !ended);
     output_fill = fill;
     decoded_at = uint16_t(taken);
-    phase = resampler.phase;
-    from = resampler.from;
-    to = resampler.to;
   }
 };
 
@@ -282,7 +271,7 @@ enum class SampleEnd { NEXT_ENTRY, FILE_ENDED, REFUSED };
 
 SampleEnd convert_sample(SampleConversion& conversion) {
   conversion.read_input_block();
-  conversion.to = conversion.next_decoded();
+  conversion.resampler.to = conversion.next_decoded();
   for (;;) {
     if (conversion.eight_bit) {
       conversion.fill_output_block<true>();
