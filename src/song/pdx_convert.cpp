@@ -49,14 +49,35 @@ constexpr auto CODE_EFFECTS = [] {
   return effects;
 }();
 
-// The step index after both codes of a byte, low half first: decoding a whole byte
-// waits on one table read for the next index instead of two.
-constexpr auto INDEX_AFTER_BYTE = [] {
-  std::array<std::array<uint8_t, 256>, STEP_TABLE.size()> after{};
+// What both codes of a byte do at one step index, low half first: the differences
+// they add in turn, and where the next byte's entry row starts (the step index they
+// leave, times 256). Both tables are read at the step index's row plus the byte, so a
+// whole byte is one read of each; the next row, which the next byte waits on, comes
+// from the smaller table.
+constexpr size_t ROW_BYTES = 256;
+
+struct ByteDifferences {
+  int16_t low;
+  int16_t high;
+};
+
+constexpr auto BYTE_DIFFERENCES = [] {
+  std::array<ByteDifferences, STEP_TABLE.size() * ROW_BYTES> differences{};
   for (size_t index = 0; index < STEP_TABLE.size(); ++index) {
-    for (size_t byte = 0; byte < 256; ++byte) {
+    for (size_t byte = 0; byte < ROW_BYTES; ++byte) {
+      const CodeEffect& low = CODE_EFFECTS[index][byte & 0x0F];
+      differences[index * ROW_BYTES + byte] = {low.difference, CODE_EFFECTS[low.next_index][byte >> 4].difference};
+    }
+  }
+  return differences;
+}();
+
+constexpr auto ROW_AFTER_BYTE = [] {
+  std::array<uint16_t, STEP_TABLE.size() * ROW_BYTES> after{};
+  for (size_t index = 0; index < STEP_TABLE.size(); ++index) {
+    for (size_t byte = 0; byte < ROW_BYTES; ++byte) {
       uint8_t middle = CODE_EFFECTS[index][byte & 0x0F].next_index;
-      after[index][byte] = CODE_EFFECTS[middle][byte >> 4].next_index;
+      after[index * ROW_BYTES + byte] = uint16_t(CODE_EFFECTS[middle][byte >> 4].next_index * ROW_BYTES);
     }
   }
   return after;
@@ -75,19 +96,18 @@ class AdpcmDecoder {
   // The samples of both codes of each byte, low half first: two per byte into `out`.
   void decode_bytes(const uint8_t* bytes, size_t count, int16_t* out) {
     int predictor = predictor_;
-    uint8_t index = step_index_;
+    size_t row = step_index_ * ROW_BYTES;
     for (size_t at = 0; at < count; ++at) {
-      uint8_t byte = bytes[at];
-      const CodeEffect& low = CODE_EFFECTS[index][byte & 0x0F];
-      const CodeEffect& high = CODE_EFFECTS[low.next_index][byte >> 4];
-      index = INDEX_AFTER_BYTE[index][byte];
-      predictor = add_difference(predictor, low.difference);
+      size_t entry = row + bytes[at];
+      ByteDifferences differences = BYTE_DIFFERENCES[entry];
+      row = ROW_AFTER_BYTE[entry];
+      predictor = add_difference(predictor, differences.low);
       out[2 * at] = int16_t(predictor * SAMPLE_SCALE);
-      predictor = add_difference(predictor, high.difference);
+      predictor = add_difference(predictor, differences.high);
       out[2 * at + 1] = int16_t(predictor * SAMPLE_SCALE);
     }
     predictor_ = predictor;
-    step_index_ = index;
+    step_index_ = uint8_t(row / ROW_BYTES);
   }
 
  private:
@@ -99,6 +119,45 @@ class AdpcmDecoder {
   uint8_t step_index_ = 0;
 };
 
+// Linear interpolation from 15,625 to 16,540 samples/s.
+struct Resampler {
+  // The output lies between these two samples, silence before the first.
+  uint16_t phase = 0;  // where the output stands between the two, in 1/16,540
+  int16_t from = 0;
+  int16_t to = 0;
+
+  // Writes `count` outputs from `source`, whose next sample is `taken`; returns the
+  // next one then. The source must hold a sample at `taken` for every output. The
+  // loop works on local copies: its byte stores could alias the members, which would
+  // reload them each time. In 32 bits all through: two samples may lie up to 46,560
+  // apart, a difference that 16 bits would wrap into wrong values between them.
+  template <bool EIGHT_BIT>
+  uint32_t run(const int16_t* source, uint32_t taken, uint8_t* out, size_t count) {
+    int32_t at_phase = phase;
+    int32_t moving_from = from;
+    int32_t moving_to = to;
+    for (size_t n = 0; n < count; ++n) {
+      at_phase += SOURCE_RATE_HZ;
+      if (at_phase >= TARGET_RATE_HZ) {  // the source is the slower: never two codes at once
+        at_phase -= TARGET_RATE_HZ;
+        moving_from = moving_to;
+        moving_to = source[taken++];
+      }
+      auto value = uint16_t((moving_to - moving_from) * at_phase / TARGET_RATE_HZ + moving_from);
+      if constexpr (EIGHT_BIT) {
+        out[n] = uint8_t(value >> 8);
+      } else {
+        out[2 * n] = uint8_t(value);
+        out[2 * n + 1] = uint8_t(value >> 8);
+      }
+    }
+    phase = uint16_t(at_phase);
+    from = int16_t(moving_from);
+    to = int16_t(moving_to);
+    return taken;
+  }
+};
+
 // One sample's way from the file to ZINDO.
 struct SampleConversion {
   uint16_t handle;
@@ -108,10 +167,7 @@ struct SampleConversion {
   runtime::FarPtr output_block;  // the samples for ZINDO, in the data segment
 
   AdpcmDecoder decoder{};
-  // The output lies between these two samples, silence before the first.
-  int16_t from = 0;
-  int16_t to = 0;
-  uint16_t phase = 0;
+  Resampler resampler{};
   uint32_t remaining = 0;
 
   std::array<uint8_t, BLOCK_BYTES> input{};
@@ -184,46 +240,30 @@ struct SampleConversion {
   }
 
   // Output samples until the block is full or the sample has ended, at least one; each
-  // advances the source by as many codes as the phase passes. The loop works on local
-  // copies: its byte stores could alias any member, which would reload them each time.
+  // advances the source by as many codes as the phase passes. Each run stops at the
+  // latest where the block's last decoded sample is taken: the next block is read
+  // there, between two outputs.
   template <bool EIGHT_BIT>
   void fill_output_block() {
-    uint16_t fill = 0;
-    uint16_t at_phase = phase;
-    int16_t moving_from = from;
-    int16_t moving_to = to;
+    constexpr uint16_t OUTPUT_BYTES = EIGHT_BIT ? 1 : 2;
     uint32_t taken = decoded_at;
+    uint16_t fill = 0;
     bool ended = sample_ended();
     do {
-      at_phase = uint16_t(at_phase + SOURCE_RATE_HZ);
-      if (at_phase >= TARGET_RATE_HZ) {  // the source is the slower: never two codes at once
-        at_phase = uint16_t(at_phase - TARGET_RATE_HZ);
-        moving_from = moving_to;
-        moving_to = decoded[taken++];
-        if (taken == decoded_count) {
-          decoded_at = uint16_t(taken);
-          block_taken();
-          taken = decoded_at;
-          ended = sample_ended();
-        }
-      }
-      // Two samples may lie up to 46,560 apart: the difference is taken in 32 bits, where
-      // 16 bits would wrap it into wrong values between them.
-      int32_t rise = int32_t(moving_to) - moving_from;
-      auto value = uint16_t(rise * int32_t(at_phase) / int32_t(TARGET_RATE_HZ) + moving_from);
-      if constexpr (EIGHT_BIT) {
-        output[fill++] = uint8_t(value >> 8);
-      } else {
-        output[fill] = uint8_t(value);
-        output[fill + 1] = uint8_t(value >> 8);
-        fill = uint16_t(fill + 2);
+      // The source advances at most one sample per output: so many outputs cannot run
+      // past the block's last sample. An ended sample still gives its one output.
+      size_t run = std::max<size_t>(1, std::min<size_t>((BLOCK_BYTES - fill) / OUTPUT_BYTES, decoded_count - taken));
+      taken = resampler.run<EIGHT_BIT>(decoded.data(), taken, output.data() + fill, run);
+      fill = uint16_t(fill + run * OUTPUT_BYTES);
+      if (taken == decoded_count && !ended) {
+        decoded_at = uint16_t(taken);
+        block_taken();
+        taken = decoded_at;
+        ended = sample_ended();
       }
     } while (fill < BLOCK_BYTES && !ended);
     output_fill = fill;
     decoded_at = uint16_t(taken);
-    phase = at_phase;
-    from = moving_from;
-    to = moving_to;
   }
 };
 
@@ -231,7 +271,7 @@ enum class SampleEnd { NEXT_ENTRY, FILE_ENDED, REFUSED };
 
 SampleEnd convert_sample(SampleConversion& conversion) {
   conversion.read_input_block();
-  conversion.to = conversion.next_decoded();
+  conversion.resampler.to = conversion.next_decoded();
   for (;;) {
     if (conversion.eight_bit) {
       conversion.fill_output_block<true>();

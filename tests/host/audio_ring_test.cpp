@@ -70,37 +70,53 @@ TEST(AudioRing, WhatDoesNotFitIsDropped) {
   EXPECT_EQ(ring.fill_frames(), AudioRing::CAPACITY_FRAMES);
 }
 
-// The machine pushing 10 ms pieces as its time runs, the device pulling 21 ms ones:
-// every frame arrives whole, and in order.
+// The machine pushing 10 ms pieces as fast as the ring takes them without dropping,
+// the device pulling 21 ms ones on its own thread: every frame arrives whole, once and
+// in order, however the two threads happen to be scheduled. The producer keeps the
+// fill at or below the high mark, so the ring never drops, and ends with 40 ms of
+// silence so that the device plays out the last frames.
 TEST(AudioRing, FramesCrossTheThreadsWholeAndInOrder) {
   AudioRing ring;
-  constexpr size_t PIECES = 300;
-  std::atomic<bool> done = false;
+  constexpr size_t PIECE_FRAMES = 480;
+  constexpr size_t PIECES = 60;  // frame numbers stay below 32,768
+  constexpr size_t FRAMES = PIECE_FRAMES * PIECES;
+  // Only a ring that loses frames runs into this; a busy machine takes well under it.
+  constexpr auto GIVE_UP_AFTER = std::chrono::seconds(120);
+  std::atomic<bool> stop = false;
+  auto push_when_room = [&](const std::vector<int16_t>& piece) {
+    while (!stop && ring.fill_frames() + piece.size() / 2 > AudioRing::HIGH_FRAMES) std::this_thread::yield();
+    ring.push(piece);
+  };
   std::thread machine([&] {
-    for (size_t i = 0; i < PIECES; ++i) {
-      ring.push(counting(1 + 480 * i, 480));
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    done = true;
+    for (size_t i = 0; i < PIECES && !stop; ++i) push_when_room(counting(1 + PIECE_FRAMES * i, PIECE_FRAMES));
+    push_when_room(std::vector<int16_t>(2 * AudioRing::TARGET_FRAMES, 0));
   });
-  int previous = 0;
-  size_t heard = 0;
-  while (!done || ring.fill_frames() >= AudioRing::TARGET_FRAMES) {
-    std::vector<int16_t> out = pull(ring, 1024);
-    for (size_t i = 0; i < out.size(); i += 2) {
-      ASSERT_EQ(out[i + 1], int16_t(-out[i]));
-      if (out[i] == 0) continue;
-      // Onward by one, or past the frames the ring dropped.
-      int step = (out[i] - previous + 32768) % 32768;
-      ASSERT_GE(step, 1);
-      ASSERT_LE(step, int(AudioRing::CAPACITY_FRAMES) + 1);
-      previous = out[i];
-      ++heard;
+  struct JoinAtExit {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~JoinAtExit() {
+      stop = true;
+      thread.join();
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(400));
+  } join_at_exit{stop, machine};
+
+  auto give_up_at = std::chrono::steady_clock::now() + GIVE_UP_AFTER;
+  int previous = 0;
+  bool whole_and_in_order = true;
+  while (whole_and_in_order && size_t(previous) < FRAMES) {
+    if (std::chrono::steady_clock::now() > give_up_at) {
+      ADD_FAILURE() << "the device heard only " << previous << " of " << FRAMES << " frames";
+      break;
+    }
+    std::vector<int16_t> out = pull(ring, 1008);
+    for (size_t i = 0; i < out.size() && whole_and_in_order; i += 2) {
+      if (out[i] == 0 && out[i + 1] == 0) continue;
+      EXPECT_EQ(out[i + 1], int16_t(-out[i])) << "frame after " << previous;
+      EXPECT_EQ(out[i], previous + 1);
+      whole_and_in_order = out[i + 1] == int16_t(-out[i]) && out[i] == previous + 1;
+      previous = out[i];
+    }
   }
-  machine.join();
-  EXPECT_GT(heard, 10000u);
 }
 
 }  // namespace
