@@ -74,6 +74,8 @@ class CallRecorder final : public runtime::Platform {
   void cli() override { machine_.cli(); }
   void sti() override { machine_.sti(); }
   runtime::ProgramSegments segments() override { return machine_.segments(); }
+  void begin_cleanup() override { machine_.begin_cleanup(); }
+  void end_cleanup() override { machine_.end_cleanup(); }
 
  private:
   runtime::Platform& machine_;
