@@ -68,6 +68,7 @@ struct Fixture {
     file("a/LONGFILENAME.TXT", A_ROOT);
     file("a/\xE6\x97\xA5\xE6\x9C\xAC.TXT", A_ROOT);  // 日本.TXT
     file("a/\xE3\x82\xBD.TXT", A_ROOT);              // ソ.TXT
+    file("a/\xE3\x82\xBD\xE3\x82\xBD\xE3\x82\xBD\xE3\x82\xBD long.txt", A_ROOT);  // ソソソソ long.txt
     file("a/\xE8\xA1\xA8/X.TXT", A_ROOT);
     file("a/SUB/INNER.TXT", "IN");
     file("a/SUB/DEEP/D.TXT", "IN");
@@ -81,7 +82,7 @@ struct Fixture {
     b_names = {".", "..", "INNER.TXT", "DEEP", "D.TXT"};
     a_names = b_names;
     a_names.insert({"ROOT.TXT", "SONG.MDX", "DUP.TXT", "\x93\xFA\x96\x7B.TXT", "\x83\x5C.TXT", "\x95\x5C", "X.TXT",
-                    "SUB", "UP", "UPUP", "LINKIN"});
+                    "SUB", "UP", "UPUP", "LINKIN", "DUP~1.TXT", "LONGFI~1.TXT", "\x83\x5C\x83\x5C\x83\x5C~1.TXT"});
     a_ids = ids_in(top / "a");
     b_ids = ids_in(top / "a/SUB");
     std::atexit([] { fs::remove_all(top_dir); });

@@ -22,30 +22,19 @@ using runtime::dos::ATTR_READ_ONLY;
 
 namespace {
 
-// A host name that DOS can see, under its DOS name.
-struct HostName {
-  std::string dos;
-  std::string host;
-};
-
-// Every host name of the folder open as `folder` that fits 8.3, sorted by DOS name;
-// names that differ only in case sort by host name, and the first visible one of
-// them is the one DOS sees.
-std::vector<HostName> host_names(int folder) {
-  std::vector<HostName> names;
+// The DOS names of the entries of the folder open as `folder`.
+FolderNames host_names(int folder) {
+  std::vector<std::string> hosts;
   int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return names;
+  if (listing < 0) return {};
   DIR* dir = fdopendir(listing);
   if (!dir) {
     ::close(listing);
-    return names;
+    return {};
   }
-  while (const dirent* entry = readdir(dir))
-    if (std::optional<std::string> dos = dos_name_of(entry->d_name)) names.push_back({*dos, entry->d_name});
+  while (const dirent* entry = readdir(dir)) hosts.emplace_back(entry->d_name);
   closedir(dir);
-  std::sort(names.begin(), names.end(),
-            [](const HostName& a, const HostName& b) { return a.dos != b.dos ? a.dos < b.dos : a.host < b.host; });
-  return names;
+  return folder_names(std::move(hosts));
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -132,18 +121,40 @@ Fd Drives::open_host(uint8_t drive, const std::string& host, int flags, std::opt
   return fd;
 }
 
+void Drives::tell_crowded(uint8_t drive, const std::string& host, size_t shown, size_t unshown) const {
+  if (shown <= LIST_ENTRIES_MAX && unshown == 0) return;
+  const std::filesystem::path& root = drives_[drive].root;
+  std::filesystem::path path = host.empty() ? root : root / host;
+  if (!told_.insert(path).second) return;
+  std::string line = path.string() + ":";
+  if (shown > LIST_ENTRIES_MAX) {
+    line += ' ';
+    line += std::to_string(shown);
+    line += " entries, more than the ";
+    line += std::to_string(LIST_ENTRIES_MAX);
+    line += " a file list takes";
+  }
+  if (shown > LIST_ENTRIES_MAX && unshown > 0) line += ';';
+  if (unshown > 0) {
+    line += ' ';
+    line += std::to_string(unshown);
+    line += unshown == 1 ? " name" : " names";
+    line += " DOS cannot show";
+  }
+  note_(line);
+}
+
 Fd Drives::open_for_reading(uint8_t drive, const DirEntry& entry) const {
   return open_host(drive, entry.host, O_RDONLY | O_NONBLOCK | O_NOCTTY, entry.id);
 }
 
 std::optional<DirEntry> Drives::find_in(uint8_t drive, const HostFolder& folder, const std::string& name,
                                         const std::string& dos_path) const {
-  for (const HostName& candidate : host_names(folder.fd.get())) {
-    if (candidate.dos != name) continue;
-    if (std::optional<DirEntry> entry = describe(drive, joined(folder.host, candidate.host), candidate.dos, dos_path))
-      return entry;
-  }
-  return std::nullopt;
+  FolderNames names = host_names(folder.fd.get());
+  auto at = std::lower_bound(names.names.begin(), names.names.end(), name,
+                             [](const HostName& a, const std::string& b) { return a.dos < b; });
+  if (at == names.names.end() || at->dos != name) return std::nullopt;
+  return describe(drive, joined(folder.host, at->host), at->dos, dos_path);
 }
 
 std::optional<HostFolder> Drives::folder(uint8_t drive, std::span<const std::string> parts) const {
@@ -176,15 +187,12 @@ std::vector<DirEntry> Drives::list(uint8_t drive, std::span<const std::string> p
   DosPath path{drive, {parts.begin(), parts.end()}};
   std::string prefix = path.text();
   if (!parts.empty()) prefix += "\\";
-  std::string previous;
-  for (const HostName& candidate : host_names(at->fd.get())) {
-    if (candidate.dos == previous) continue;
+  FolderNames names = host_names(at->fd.get());
+  for (const HostName& candidate : names.names)
     if (std::optional<DirEntry> entry =
-            describe(drive, joined(at->host, candidate.host), candidate.dos, prefix + candidate.dos)) {
-      previous = candidate.dos;
+            describe(drive, joined(at->host, candidate.host), candidate.dos, prefix + candidate.dos))
       entries.push_back(std::move(*entry));
-    }
-  }
+  tell_crowded(drive, at->host, entries.size(), names.unshown);
   std::stable_sort(entries.begin(), entries.end(),
                    [](const DirEntry& a, const DirEntry& b) { return a.mtime_ns < b.mtime_ns; });
   if (parts.empty()) return entries;

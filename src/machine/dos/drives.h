@@ -1,7 +1,7 @@
 #pragma once
 // The drives A: to Z: on host folders. A drive is unmapped (an invalid drive), mapped
 // without a folder (no disk: not ready), or mapped to a folder that DOS sees through
-// its 8.3 names. Each drive has its current directory; one drive is current.
+// 8.3 names (its own, or an alias; names.h). Each drive has its current directory; one drive is current.
 //
 // A DOS path never leaves its drive's folder: ".." is taken out of the path as text
 // (at the root it stays at the root), and every host entry is reached from the
@@ -76,7 +76,11 @@ struct HostFolder {
 
 class Drives {
  public:
-  // Takes one line for the terminal: why a host entry that DOS sees cannot be opened.
+  // The most entries that the file list of a music program on this machine takes.
+  static constexpr size_t LIST_ENTRIES_MAX = 1025;
+
+  // Takes one line for the terminal: why a host entry that DOS sees cannot be opened,
+  // or that a folder holds more than a program can list.
   using Note = std::function<void(const std::string&)>;
 
   // Throws ConfigError for a folder that does not exist, a start path or an attribute
@@ -128,12 +132,16 @@ class Drives {
   // when none); errno as open_for_reading's. A refusal other than "not there" is told
   // to the terminal, once an entry.
   Fd open_host(uint8_t drive, const std::string& host, int flags, std::optional<HostId> id) const;
+  // Tells the terminal, once a folder, that the folder `host` of `drive` shows more
+  // entries than a program's file list commonly takes, or holds names DOS cannot show.
+  void tell_crowded(uint8_t drive, const std::string& host, size_t shown, size_t unshown) const;
 
   std::array<Drive, DRIVE_COUNT> drives_{};
   uint8_t current_ = 0;
   std::map<std::string, uint8_t> overlay_;  // DosPath::text() -> attribute bits
   Note note_;
   mutable std::set<std::filesystem::path> noted_;
+  mutable std::set<std::filesystem::path> told_;  // folders told of by tell_crowded
 };
 
 }  // namespace machine::dos

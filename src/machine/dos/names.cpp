@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <set>
 
 #include "machine/core/sjis.h"
 #include "machine/machine.h"
@@ -11,6 +13,7 @@ namespace {
 
 constexpr size_t NAME_CHARS = 8;
 constexpr size_t EXT_CHARS = 3;
+constexpr size_t ALIAS_BASE_CHARS = 6;
 constexpr std::string_view FORBIDDEN = "\"*+,./:;<=>?[\\]|";
 
 bool allowed(uint8_t c) { return c > 0x20 && c != 0x7F && FORBIDDEN.find(char(c)) == std::string_view::npos; }
@@ -47,6 +50,78 @@ bool fill_field(std::string_view text, char* field, size_t width, bool wildcards
     if (at < width) field[at++] = upper(char(c));
   }
   return true;
+}
+
+// The length of the UTF-8 character that begins with `lead`, or 0 for a byte that
+// begins none.
+size_t utf8_length(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The characters of a UTF-8 text that a DOS name may hold, in Shift-JIS and upper-cased:
+// a character without a Shift-JIS code, a blank, a dot or another character DOS
+// forbids is left out. None when the text is not UTF-8.
+std::optional<std::string> dos_characters(std::string_view utf8) {
+  std::string kept;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t length = utf8_length(uint8_t(utf8[i]));
+    if (length == 0 || i + length > utf8.size()) return std::nullopt;
+    for (size_t k = 1; k < length; ++k)
+      if ((uint8_t(utf8[i + k]) & 0xC0) != 0x80) return std::nullopt;
+    std::optional<std::string> sjis = utf8_to_sjis(utf8.substr(i, length));
+    i += length;
+    if (!sjis) continue;
+    if (sjis->size() == 2 && is_sjis_lead(uint8_t((*sjis)[0]))) {
+      kept += *sjis;
+    } else if (sjis->size() == 1 && allowed(uint8_t((*sjis)[0]))) {
+      kept += upper((*sjis)[0]);
+    }
+  }
+  return kept;
+}
+
+// The first `width` bytes of Shift-JIS `text`, a double-byte character only whole.
+std::string cut(const std::string& text, size_t width) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t step = is_sjis_lead(uint8_t(text[at])) && at + 1 < text.size() ? 2 : 1;
+    if (at + step > width) break;
+    at += step;
+  }
+  return text.substr(0, at);
+}
+
+struct AliasParts {
+  std::string base;
+  std::string ext;  // with its dot, or empty
+};
+
+std::optional<AliasParts> alias_parts(const std::string& host) {
+  size_t dot = host.rfind('.');
+  std::optional<std::string> base = dos_characters(std::string_view(host).substr(0, dot));
+  std::optional<std::string> ext =
+      dot == std::string::npos ? std::string() : dos_characters(std::string_view(host).substr(dot + 1));
+  if (!base || !ext || base->empty()) return std::nullopt;
+  ext = cut(*ext, EXT_CHARS);
+  if (!ext->empty()) ext->insert(0, 1, '.');
+  return AliasParts{*base, *ext};
+}
+
+// "BASE~N.EXT" for the lowest N from `next` on that no name in `taken` has; `next`
+// moves past it. None when the numbers run out.
+std::optional<std::string> alias(const AliasParts& parts, unsigned& next, const std::set<std::string>& taken) {
+  for (; next < 10'000'000; ++next) {
+    std::string number = std::to_string(next);
+    number.insert(0, 1, '~');
+    size_t width = std::min(ALIAS_BASE_CHARS, NAME_CHARS - number.size());
+    std::string name = cut(parts.base, width) + number + parts.ext;
+    if (!taken.contains(name)) return name;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -110,6 +185,42 @@ std::optional<std::string> dos_name_of(std::string_view host_name) {
     }
   }
   return dos;
+}
+
+FolderNames folder_names(std::vector<std::string> hosts) {
+  std::sort(hosts.begin(), hosts.end());
+  FolderNames result;
+  std::set<std::string> taken;
+  std::vector<const std::string*> aliased;
+  for (const std::string& host : hosts) {
+    if (host.empty() || host[0] == '.') continue;
+    std::optional<std::string> dos = dos_name_of(host);
+    if (dos && taken.insert(*dos).second) {
+      result.names.push_back({*dos, host});
+    } else {
+      aliased.push_back(&host);
+    }
+  }
+  // The next number to try for each alias's base and extension, so that a folder of
+  // many names alike takes no more than one look per name.
+  std::map<std::pair<std::string, std::string>, unsigned> next_number;
+  for (const std::string* host : aliased) {
+    std::optional<AliasParts> parts = alias_parts(*host);
+    std::optional<std::string> name;
+    if (parts) {
+      unsigned& next = next_number.try_emplace({cut(parts->base, ALIAS_BASE_CHARS), parts->ext}, 1).first->second;
+      name = alias(*parts, next, taken);
+    }
+    if (!name) {
+      ++result.unshown;
+      continue;
+    }
+    taken.insert(*name);
+    result.names.push_back({*name, *host});
+  }
+  std::sort(result.names.begin(), result.names.end(),
+            [](const HostName& a, const HostName& b) { return a.dos < b.dos; });
+  return result;
 }
 
 std::string config_text(const std::string& utf8, const std::string& what) {

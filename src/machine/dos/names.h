@@ -1,12 +1,13 @@
 #pragma once
 // DOS file names: the 11-byte blank-padded form that directory entries keep and that
-// searches compare ("SONG    MDX"), the "NAME.EXT" form programs see, and which host
-// names DOS can see at all.
+// searches compare ("SONG    MDX"), the "NAME.EXT" form programs see, and the name DOS
+// sees each host name by.
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace machine::dos {
 
@@ -22,8 +23,29 @@ std::string from_fcb(const FcbName& name);  // "NAME.EXT", "NAME", "."
 bool matches(const FcbName& pattern, const FcbName& name);
 
 // The DOS name of a host file: its name in Shift-JIS, upper-cased, when it already fits
-// 8.3 with characters DOS allows, else none (the file is invisible to DOS).
+// 8.3 with characters DOS allows, else none (DOS sees it by an alias).
 std::optional<std::string> dos_name_of(std::string_view host_name);
+
+// A host entry under the name DOS sees it by.
+struct HostName {
+  std::string dos;
+  std::string host;
+};
+
+// The names DOS sees for the entries of one host folder.
+struct FolderNames {
+  std::vector<HostName> names;  // sorted by DOS name, each DOS name once
+  size_t unshown = 0;           // names that cannot be given one (not UTF-8, nothing left)
+};
+
+// The DOS names of every entry of a host folder, whatever order `hosts` is in. A host
+// name that fits 8.3 keeps it (of names that differ only in case, the first in byte
+// order: the upper-case one); every other gets an alias "BASE~N.EXT": BASE the first
+// characters of the name before its last dot that DOS allows, upper-cased (6 of them
+// for N 1-9, 5 for 10-99, ...), EXT the first 3 after it, N the lowest that is free.
+// Aliases go out in the host names' byte order, after the names that fit, so that the
+// same folder gives the same aliases. Names that begin with a dot are hidden.
+FolderNames folder_names(std::vector<std::string> hosts);
 
 // A text of the machine's configuration (a start path, an attribute path, an
 // environment string), written in UTF-8, as DOS holds it: Shift-JIS. Throws ConfigError

@@ -56,16 +56,16 @@ TEST_P(FindAttributes, GiveEntriesWithAtMostTheSearchedBitsInDirectoryOrder) {
 
 const Found SUB{"SUB", 0x10}, ZETA{"ZETA.MDX", 0}, ALPHA{"ALPHA.MDX", 0}, README{"README", 0}, RO{"RO.KDD", 0x01},
     HID{"HID.MDX", 0x02}, SYS{"SYS.MDX", 0x04}, HIDDIR{"HIDDIR", 0x12}, B_SAME{"B_SAME.MDX", 0},
-    A_SAME{"A_SAME.MDX", 0};
+    A_SAME{"A_SAME.MDX", 0}, LONG{"LONGFI~1.MDX", 0}, DOTS{"TWODOT~1.MDX", 0}, SPACE{"SPACE~1.MDX", 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindAttributes,
-    testing::Values(AttribCase{0x00, {ZETA, ALPHA, README, RO, A_SAME, B_SAME}},
-                    AttribCase{0x01, {ZETA, ALPHA, README, RO, A_SAME, B_SAME}},
-                    AttribCase{0x10, {SUB, ZETA, ALPHA, README, RO, A_SAME, B_SAME}},
-                    AttribCase{0x02, {ZETA, ALPHA, README, RO, HID, A_SAME, B_SAME}},
-                    AttribCase{0x04, {ZETA, ALPHA, README, RO, SYS, A_SAME, B_SAME}},
-                    AttribCase{0x16, {SUB, ZETA, ALPHA, README, RO, HID, SYS, HIDDIR, A_SAME, B_SAME}},
+    testing::Values(AttribCase{0x00, {ZETA, ALPHA, LONG, DOTS, SPACE, README, RO, A_SAME, B_SAME}},
+                    AttribCase{0x01, {ZETA, ALPHA, LONG, DOTS, SPACE, README, RO, A_SAME, B_SAME}},
+                    AttribCase{0x10, {SUB, ZETA, ALPHA, LONG, DOTS, SPACE, README, RO, A_SAME, B_SAME}},
+                    AttribCase{0x02, {ZETA, ALPHA, LONG, DOTS, SPACE, README, RO, HID, A_SAME, B_SAME}},
+                    AttribCase{0x04, {ZETA, ALPHA, LONG, DOTS, SPACE, README, RO, SYS, A_SAME, B_SAME}},
+                    AttribCase{0x16, {SUB, ZETA, ALPHA, LONG, DOTS, SPACE, README, RO, HID, SYS, HIDDIR, A_SAME, B_SAME}},
                     AttribCase{0x08, {}}));
 
 struct PatternCase {
@@ -87,7 +87,9 @@ TEST_P(FindPatterns, MatchAsDosDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindPatterns,
-    testing::Values(PatternCase{"*.MDX", 0, {"ZETA.MDX", "ALPHA.MDX", "A_SAME.MDX", "B_SAME.MDX"}},
+    testing::Values(PatternCase{"*.MDX", 0,
+                                {"ZETA.MDX", "ALPHA.MDX", "LONGFI~1.MDX", "TWODOT~1.MDX", "SPACE~1.MDX", "A_SAME.MDX",
+                                 "B_SAME.MDX"}},
                     PatternCase{"r*", 0, {"README"}}, PatternCase{"R*.*", 0, {"README", "RO.KDD"}},
                     PatternCase{"?eta.mdx", 0, {"ZETA.MDX"}}, PatternCase{"zeta.mdx", 0, {"ZETA.MDX"}},
                     PatternCase{"*", 0x10, {"SUB", "README"}}, PatternCase{"sub", 0x10, {"SUB"}},
