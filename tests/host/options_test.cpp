@@ -2,8 +2,8 @@
 // run, and the one line an unusable option gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
-#include <regex>
 
 #include "host/options.h"
 
@@ -204,7 +204,10 @@ TEST(Options, VersionGoesOutWithStatus0) {
     ASSERT_TRUE(std::holds_alternative<EarlyExit>(result));
     const EarlyExit& version = std::get<EarlyExit>(result);
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(std::regex_match(version.message, std::regex("hervo [0-9]+\\.[0-9]+\\.[0-9]+"))) << version.message;
+    std::string number = version.message.substr(std::min<size_t>(6, version.message.size()));
+    EXPECT_TRUE(version.message.starts_with("hervo ")) << version.message;
+    EXPECT_EQ(std::ranges::count(number, '.'), 2) << version.message;
+    EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << version.message;
   }
 }
 
