@@ -36,10 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     tokens = host::parse_key_script(script);
   } catch (const host::KeyScriptError& error) {
-    // One line, the token shown whole: a control byte in it is spelled out.
+    // One line, the token shown whole in quotes: a control byte in it is spelled out.
     std::string_view message = error.what();
-    if (message.find('\n') != std::string_view::npos || message.find('\'') == std::string_view::npos ||
-        message.back() != '\'') {
+    size_t open = message.find('\'');
+    if (message.find('\n') != std::string_view::npos || open == std::string_view::npos ||
+        message.find('\'', open + 1) == std::string_view::npos) {
       std::abort();
     }
     return 0;

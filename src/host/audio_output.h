@@ -23,7 +23,8 @@ class FrameSource {
 
 class AudioOutput {
  public:
-  // Opens the default device and starts it; on failure nothing plays and error() says why.
+  // Opens the default device and starts it; on failure nothing plays and error() says
+  // why on one line, naming --mute.
   explicit AudioOutput(FrameSource& source);
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;

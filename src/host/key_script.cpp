@@ -36,6 +36,40 @@ std::string shown(std::string_view token) {
   throw KeyScriptError("key script: " + std::string(why) + ": '" + shown(token) + "'");
 }
 
+// The names of the host's keys, for the PC-98 keys the window puts them on.
+struct Alias {
+  std::string_view host, pc98;
+};
+constexpr Alias ALIASES[] = {
+    {"PAGEDOWN", "ROLLUP"}, {"PAGEUP", "ROLLDOWN"}, {"BACKSPACE", "BS"}, {"ENTER", "RETURN"}, {"PAUSE", "STOP"},
+    {"F11", "KANA"},        {"DELETE", "DEL"},      {"INSERT", "INS"},   {"ALT", "GRPH"},
+};
+
+// The PC-98 name of a key given by either name, in upper case.
+std::string pc98_name(std::string_view name) {
+  std::string word = upper(name);
+  for (const Alias& alias : ALIASES) {
+    if (word == alias.host) return std::string(alias.pc98);
+  }
+  return word;
+}
+
+std::optional<uint8_t> scan_of(std::string_view name) { return machine::pc98::scan_code(pc98_name(name)); }
+
+// What an unknown token could have been, on one line.
+std::string valid_names() {
+  std::string keys, aliases;
+  for (const machine::pc98::KeyName& key : machine::pc98::key_names()) keys += " " + std::string(key.name);
+  for (const Alias& alias : ALIASES) aliases += " " + std::string(alias.host);
+  return "keys are" + keys + ", and by the host's names" + aliases +
+         " (any case; SHIFT, CTRL, GRPH go with + or hold:, CAPS and KANA toggle); other tokens are hold:KEY:MS "
+         "wait:MS shot:F.png vram:F dump:F.json";
+}
+
+[[noreturn]] void unknown_token(std::string_view token) {
+  throw KeyScriptError("key script: unknown token: '" + shown(token) + "'; " + valid_names());
+}
+
 uint32_t parse_ms(std::string_view token, std::string_view digits) {
   uint64_t ms = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
@@ -60,7 +94,7 @@ bool is_lock(uint8_t scan) { return scan == SCAN_CAPS || scan == SCAN_KANA; }
 // A key the script presses on its own: the modifiers go with a key (SHIFT+K) or a
 // hold, and the locks have their own tokens.
 std::optional<uint8_t> key_scan(std::string_view name) {
-  std::optional<uint8_t> scan = machine::pc98::scan_code(name);
+  std::optional<uint8_t> scan = scan_of(name);
   if (scan && (is_modifier(*scan) || is_lock(*scan))) return std::nullopt;
   return scan;
 }
@@ -70,13 +104,13 @@ KeyToken parse_press(std::string_view token) {
   KeyPress press;
   size_t plus;
   while ((plus = name.find('+')) != std::string::npos) {
-    std::optional<uint8_t> modifier = machine::pc98::scan_code(std::string_view(name).substr(0, plus));
+    std::optional<uint8_t> modifier = scan_of(std::string_view(name).substr(0, plus));
     if (!modifier || !is_modifier(*modifier)) unusable(token, "unknown modifier");
     press.modifiers.push_back(*modifier);
     name.erase(0, plus + 1);
   }
   std::optional<uint8_t> scan = key_scan(name);
-  if (!scan) unusable(token, "unknown token");
+  if (!scan) unknown_token(token);
   press.scan = *scan;
   return press;
 }
@@ -84,7 +118,7 @@ KeyToken parse_press(std::string_view token) {
 KeyToken parse_hold(std::string_view token, std::string_view rest) {
   size_t colon = rest.find(':');
   if (colon == std::string_view::npos) unusable(token, "expected hold:KEY:MS");
-  std::optional<uint8_t> scan = machine::pc98::scan_code(rest.substr(0, colon));
+  std::optional<uint8_t> scan = scan_of(rest.substr(0, colon));
   if (!scan || is_lock(*scan)) unusable(token, "unknown key");
   return KeyHold{*scan, parse_ms(token, rest.substr(colon + 1))};
 }
@@ -97,7 +131,7 @@ KeyToken parse_capture(std::string_view token, Capture::Kind kind, std::string_v
 KeyToken parse_token(std::string_view token) {
   size_t colon = token.find(':');
   if (colon == std::string_view::npos) {
-    std::string word = upper(token);
+    std::string word = pc98_name(token);
     if (word == "CAPS") return LockToggle{LockToggle::CAPS};
     if (word == "KANA") return LockToggle{LockToggle::KANA};
     return parse_press(token);
@@ -109,7 +143,7 @@ KeyToken parse_token(std::string_view token) {
   for (Capture::Kind kind : {Capture::SCREENSHOT, Capture::VRAM, Capture::DUMP}) {
     if (word == upper(CAPTURE_WORDS[kind])) return parse_capture(token, kind, rest);
   }
-  unusable(token, "unknown token");
+  unknown_token(token);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 //
 //   KEY               press and release (ESC, 0-9, A-Z, YEN, BS, TAB, RETURN, SPACE,
 //                     ROLLUP, ROLLDOWN, INS, DEL, UP, LEFT, RIGHT, DOWN, HOME, HELP,
-//                     KP0-KP9, F1-F10, STOP, COPY; any case)
+//                     KP0-KP9, F1-F10, STOP, COPY; any case), or by the name of the
+//                     host key the window puts there: PAGEDOWN, PAGEUP, BACKSPACE, ENTER,
+//                     PAUSE, DELETE, INSERT, ALT (= GRPH), F11 (= KANA)
 //   SHIFT+KEY, CTRL+KEY, GRPH+KEY (and chains such as SHIFT+CTRL+KEY)
 //                     the modifiers held around the press
 //   hold:KEY:MS       KEY (or SHIFT, CTRL, GRPH) held in the bitmap for MS ms

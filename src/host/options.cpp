@@ -4,8 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -77,30 +79,64 @@ std::vector<std::pair<std::string, std::string>> parse_attribs(const std::vector
   return attribs;
 }
 
-// "none", or the version as the driver reports it (major × 100 + minor).
-std::optional<unsigned> parse_version(const std::string& option, const std::string& text) {
-  if (upper(text) == "NONE") return std::nullopt;
-  constexpr unsigned LARGEST = 255 * 100 + 99;
-  unsigned version = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), version);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || version > LARGEST) {
-    throw BadValue(option + ": expected a version number (such as 206) or none, got '" + text + "'");
-  }
-  return version;
-}
-
-// A whole number from `least` to `most`, in decimal digits alone: no sign, no base
-// prefix, no leading zero read as octal. Taken in 64 bits, so no value wraps before
-// it is checked.
-uint32_t parse_number(const std::string& option, const std::string& text, uint32_t least, uint32_t most) {
+// The digits of a whole decimal number alone, in 64 bits so that none wraps before
+// it is checked: no sign, no base prefix, no leading zero read as octal.
+std::optional<uint64_t> decimal(std::string_view text) {
   uint64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   bool digits = !text.empty() && std::ranges::all_of(text, [](unsigned char c) { return std::isdigit(c); });
-  if (!digits || error != std::errc{} || end != text.data() + text.size() || value < least || value > most) {
-    throw BadValue(option + ": expected a number from " + std::to_string(least) + " to " + std::to_string(most) +
+  if (!digits || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+constexpr unsigned LARGEST_VERSION = 255 * 100 + 99;
+
+// A version written as the driver's banner writes it, "2.06": the number it reports.
+std::optional<unsigned> dotted_version(std::string_view text) {
+  size_t dot = text.find('.');
+  if (dot == std::string_view::npos || text.size() - dot != 3) return std::nullopt;
+  std::optional<uint64_t> major = decimal(text.substr(0, dot));
+  std::optional<uint64_t> minor = decimal(text.substr(dot + 1));
+  if (!major || !minor || *major > 255) return std::nullopt;
+  return unsigned(*major * 100 + *minor);
+}
+
+std::string dotted(unsigned version) {
+  std::string minor = std::to_string(version % 100);
+  return std::to_string(version / 100) + "." + (minor.size() < 2 ? "0" : "") + minor;
+}
+
+// "none", or the version as the driver reports it (major × 100 + minor); `usual` shows
+// the form in the message.
+std::optional<unsigned> parse_version(const std::string& option, const std::string& text, unsigned usual) {
+  if (upper(text) == "NONE") return std::nullopt;
+  std::optional<uint64_t> version = decimal(text);
+  if (version && *version <= LARGEST_VERSION) return unsigned(*version);
+  if (std::optional<unsigned> meant = dotted_version(text)) {
+    throw BadValue(option + ": write version " + text + " as " + std::to_string(*meant) +
+                   " (major x 100 + minor, as the driver reports it), got '" + text + "'");
+  }
+  throw BadValue(option + ": expected the version as the driver reports it, major x 100 + minor (" + dotted(usual) +
+                 " is " + std::to_string(usual) + "), up to " + std::to_string(LARGEST_VERSION) +
+                 ", or none, got '" + text + "'");
+}
+
+// A whole number from `least` to `most`, in decimal digits alone.
+uint32_t parse_number(const std::string& option, const std::string& text, uint32_t least, uint32_t most) {
+  std::optional<uint64_t> value = decimal(text);
+  if (!value || *value < least || *value > most) {
+    throw BadValue(option + ": expected a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
                    ", got '" + text + "'");
   }
-  return uint32_t(value);
+  return uint32_t(*value);
+}
+
+// DIR names drive A:'s folder; a file there is refused before the machine is built.
+void check_folder_not_file(const std::string& folder) {
+  std::error_code error;
+  if (!folder.empty() && std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
+    throw BadValue("DIR must be a folder: '" + folder + "' is a file");
+  }
 }
 
 // The numbers of the command line as text, read by parse_number once CLI11 has them.
@@ -136,6 +172,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   std::vector<std::string> own(args.begin(), separator);
 
   CLI::App app("HERVO: the MDX music selector on an emulated PC-9801", "hervo");
+  app.set_version_flag("--version", "hervo " HERVO_VERSION, "Print the version and exit");
   std::vector<std::string> drives, env, attribs;
   std::string mxdrv, zindo;
   // A deque keeps each entry in place: CLI11 holds on to its text.
@@ -204,16 +241,19 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     for (Number& entry : numbers) {
       if (entry.given->count()) *entry.target = parse_number(entry.option, entry.text, entry.least, entry.most);
     }
+    check_folder_not_file(options.folder);
     config.drives = parse_drives(drives);
     if (!options.folder.empty() && !config.drives.emplace('A', options.folder).second) {
       throw BadValue("DIR and --drive A= both give drive A:");
     }
     config.env = parse_env(env);
     config.attribs = parse_attribs(attribs);
-    if (mxdrv_option->count()) config.mxdrv_version = parse_version("--mxdrv", mxdrv);
-    if (zindo_option->count()) config.zindo_version = parse_version("--zindo", zindo);
+    if (mxdrv_option->count()) config.mxdrv_version = parse_version("--mxdrv", mxdrv, *machine::MachineConfig{}.mxdrv_version);
+    if (zindo_option->count()) config.zindo_version = parse_version("--zindo", zindo, *machine::MachineConfig{}.zindo_version);
   } catch (const CLI::CallForHelp&) {
     return EarlyExit{0, app.help()};
+  } catch (const CLI::CallForVersion& version) {
+    return EarlyExit{0, version.what()};
   } catch (const CLI::ParseError& error) {
     return EarlyExit{STATUS_UNUSABLE, std::string("hervo: ") + error.what()};
   } catch (const BadValue& error) {

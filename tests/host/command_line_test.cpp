@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UnusableCase{"unknown_option", "--bogus", "--bogus"},
                     UnusableCase{"missing_value", "--tail-ms", "--tail-ms"},
                     UnusableCase{"wrapping_buffer", "--mxdrv-buffer 4294967295 --mxdrv-preload big.mdx",
-                                 "--mxdrv-buffer: expected a number from 1 to 655360, got '4294967295'"},
+                                 "--mxdrv-buffer: expected a whole number from 1 to 655360, got '4294967295'"},
                     UnusableCase{"song_beyond_the_buffer", "--mxdrv-preload big.mdx",
                                  "the song to preload big.mdx: larger than 65536 bytes"},
                     UnusableCase{"folder_as_song", "--mxdrv-preload songs", "the song to preload songs: a folder, not a file"},
@@ -68,6 +68,13 @@ TEST_F(CommandLine, TheSelectorsExitCodeOr124WhenStillRunning) {
     EXPECT_EQ(hervo("", std::string("--headless songs ") + run.args), run.status) << run.args << ": " << read("err.txt");
     EXPECT_EQ(read("err.txt"), "") << run.args;
   }
+}
+
+TEST_F(CommandLine, VersionIsOneLineOnStdout) {
+  EXPECT_EQ(hervo("", "--version"), 0);
+  EXPECT_TRUE(read("out.txt").starts_with("hervo ")) << read("out.txt");
+  EXPECT_EQ(read("out.txt").find('\n'), read("out.txt").size() - 1);
+  EXPECT_EQ(read("err.txt"), "");
 }
 
 TEST_F(CommandLine, ACaptureOfTheScriptAfterTheSelectorEndedIsToldInOneLine) {

@@ -102,7 +102,8 @@ TEST_F(Headless, AnUnknownTokenIsNamedAndNothingRuns) {
             64);
   EXPECT_FALSE(ran);
   EXPECT_FALSE(exists("d.json"));
-  EXPECT_EQ(errors.str(), "hervo: key script: unknown token: 'JUMP'\n");
+  EXPECT_TRUE(errors.str().starts_with("hervo: key script: unknown token: 'JUMP'; keys are ESC ")) << errors.str();
+  EXPECT_EQ(errors.str().find('\n'), errors.str().size() - 1) << errors.str();
 }
 
 TEST_F(Headless, TheKeyScriptCanComeFromAFile) {

@@ -1,6 +1,7 @@
 // Reading the key script: every kind of token, and the line an unusable one gets.
 #include <gtest/gtest.h>
 
+#include "host/host_keys.h"
 #include "host/key_script.h"
 
 namespace host {
@@ -66,8 +67,8 @@ TEST_P(BadScript, IsRefusedNamingTheToken) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadScript,
                          testing::Values(BadScriptCase{"A FOO B", "FOO"}, BadScriptCase{"SHIFT", "SHIFT"},
-                                         BadScriptCase{"F11", "F11"}, BadScriptCase{"KP", "KP"},
-                                         BadScriptCase{"ALT+A", "ALT+A"}, BadScriptCase{"SHIFT+", "SHIFT+"},
+                                         BadScriptCase{"F12", "F12"}, BadScriptCase{"KP", "KP"},
+                                         BadScriptCase{"META+A", "META+A"}, BadScriptCase{"SHIFT+", "SHIFT+"},
                                          BadScriptCase{"SHIFT+SHIFT", "SHIFT+SHIFT"},
                                          BadScriptCase{"hold:GRPH", "hold:GRPH"},
                                          BadScriptCase{"hold:CAPS:10", "hold:CAPS:10"},
@@ -80,6 +81,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScript,
                                          // A control byte is spelled out: the line stays one line.
                                          BadScriptCase{std::string("A\x01\0B", 4), "A\\x01\\x00B"},
                                          BadScriptCase{"shot:", "shot:"}, BadScriptCase{"press:A", "press:A"}));
+
+// The host's names of keys read as the PC-98 keys the window puts those host keys on.
+struct AliasCase {
+  const char* alias;
+  const char* pc98;
+  SDL_Scancode host;
+};
+
+TEST(KeyAlias, IsThePc98KeyTheWindowGivesForThatHostKey) {
+  const AliasCase cases[] = {
+      {"PAGEDOWN", "ROLLUP", SDL_SCANCODE_PAGEDOWN}, {"pageup", "ROLLDOWN", SDL_SCANCODE_PAGEUP},
+      {"BackSpace", "BS", SDL_SCANCODE_BACKSPACE},   {"ENTER", "RETURN", SDL_SCANCODE_RETURN},
+      {"PAUSE", "STOP", SDL_SCANCODE_PAUSE},         {"DELETE", "DEL", SDL_SCANCODE_DELETE},
+      {"INSERT", "INS", SDL_SCANCODE_INSERT},
+  };
+  for (const AliasCase& c : cases) {
+    std::vector<KeyToken> alias = parse_key_script(c.alias);
+    EXPECT_EQ(alias, parse_key_script(c.pc98)) << c.alias;
+    ASSERT_EQ(alias.size(), 1u);
+    EXPECT_EQ(std::get<KeyPress>(alias[0]).scan, pc98_scan(c.host)) << c.alias;
+  }
+}
+
+TEST(KeyAlias, ReachesModifiersHoldsAndLocksAsTheWindowDoes) {
+  ASSERT_EQ(pc98_scan(SDL_SCANCODE_LALT), uint8_t(0x73));
+  ASSERT_EQ(pc98_scan(SDL_SCANCODE_F11), uint8_t(0x72));
+  EXPECT_EQ(parse_key_script("ALT+A alt+shift+F1 hold:Alt:20 hold:PageDown:5 F11"),
+            parse_key_script("GRPH+A GRPH+SHIFT+F1 hold:GRPH:20 hold:ROLLUP:5 KANA"));
+  EXPECT_THROW(parse_key_script("hold:F11:10"), KeyScriptError);
+  EXPECT_THROW(parse_key_script("ALT"), KeyScriptError);
+}
+
+TEST(UnknownToken, ListsTheNamesOnOneLine) {
+  try {
+    parse_key_script("PGDN");
+    ADD_FAILURE() << "accepted";
+  } catch (const KeyScriptError& error) {
+    std::string message = error.what();
+    for (const char* name : {"'PGDN'", " ROLLUP ", " KP0 ", " F10 ", " PAGEDOWN ", " ALT ", "wait:MS", "shot:F.png"}) {
+      EXPECT_NE(message.find(name), std::string::npos) << name << " in " << message;
+    }
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
 
 TEST(CaptureToken, IsTheTokenThatReadsAsTheCapture) {
   for (const char* token : {"shot:Out/A.png", "vram:v.raw", "dump:C:/d.json"}) {

@@ -2,6 +2,7 @@
 // run, and the one line an unusable option gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "host/options.h"
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
                                          BadCase{{"--mem-kib", "lots"}, "--mem-kib"},
                                          BadCase{{"--mem-kib", "641"}, "--mem-kib"},
                                          // Sizes that wrap in 32 bits, or below and above their range.
-                                         BadCase{{"--mxdrv-buffer", "4294967295"}, "--mxdrv-buffer: expected a number from 1 to 655360"},
+                                         BadCase{{"--mxdrv-buffer", "4294967295"}, "--mxdrv-buffer: expected a whole number from 1 to 655360"},
                                          BadCase{{"--mxdrv-buffer", "4294967281"}, "--mxdrv-buffer"},
                                          BadCase{{"--mxdrv-buffer", "18446744073709551617"}, "--mxdrv-buffer"},
                                          BadCase{{"--mxdrv-buffer", "0"}, "--mxdrv-buffer"},
@@ -176,9 +177,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
                                          BadCase{{"--key-gap-ms", "-5"}, "--key-gap-ms"},
                                          BadCase{{"--tail-ms"}, "--tail-ms"},
                                          BadCase{{"--keys", "A", "--keys-file", "f"}, "--keys"},
-                                         BadCase{{"--mxdrv", "2.06"}, "--mxdrv"},
-                                         BadCase{{"--zindo", "big"}, "--zindo"},
+                                         BadCase{{"--scale", "1.5"}, "--scale: expected a whole number from 1 to 16, got '1.5'"},
+                                         // A version as its banner writes it is told in the form taken.
+                                         BadCase{{"--mxdrv", "2.06"}, "--mxdrv: write version 2.06 as 206"},
+                                         BadCase{{"--zindo", "1.00"}, "--zindo: write version 1.00 as 100"},
+                                         BadCase{{"--zindo", "big"}, "--zindo: expected the version as the driver reports it, major x 100 + minor (1.00 is 100), up to 25599, or none, got 'big'"},
+                                         BadCase{{"--mxdrv", "x"}, "(2.06 is 206)"},
                                          BadCase{{"--zindo", "99999"}, "--zindo"},
+                                         BadCase{{"--zindo", "256.00"}, "--zindo"},
+                                         BadCase{{"--zindo", "1.5"}, "--zindo"},
+                                         // DIR is a folder; a song there is refused as such.
+                                         BadCase{{std::string(HERVO_SOURCE_DIR) + "/demo/CASTLE.MDX"}, "DIR must be a folder: '"},
                                          BadCase{{"--mem-kib", "1", "--mem-kib", "2"}, "--mem-kib"},
                                          BadCase{{"--bogus"}, "--bogus"},
                                          // The selector's own arguments come after "--".
@@ -188,6 +197,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
                                          BadCase{{"--headless", "--scale", "3"}, "--scale"},
                                          BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},
                                          BadCase{{"--headless", "--mute"}, "--mute"}));
+
+TEST(Options, VersionGoesOutWithStatus0) {
+  for (auto args : {std::vector<std::string>{"--version"}, std::vector<std::string>{"songs", "--version", "--scale", "3"}}) {
+    ParseResult result = parse_options(args);
+    ASSERT_TRUE(std::holds_alternative<EarlyExit>(result));
+    const EarlyExit& version = std::get<EarlyExit>(result);
+    EXPECT_EQ(version.status, 0);
+    std::string number = version.message.substr(std::min<size_t>(6, version.message.size()));
+    EXPECT_TRUE(version.message.starts_with("hervo ")) << version.message;
+    EXPECT_EQ(std::ranges::count(number, '.'), 2) << version.message;
+    EXPECT_EQ(number.find_first_not_of("0123456789."), std::string::npos) << version.message;
+  }
+}
 
 TEST(Options, HelpGoesOutWithStatus0AndTellsTheExitStatuses) {
   ParseResult result = parse_options({"--help"});
