@@ -61,17 +61,6 @@ RunResult Machine::run_program(ProgramEntry entry, std::string_view command_tail
   return result;
 }
 
-void Machine::take_signalled_stop() {
-  if (stop_flag_ && *stop_flag_ && !stop_.due()) stop_.request(clock_.now_ns());
-}
-
-void Machine::step() {
-  take_signalled_stop();
-  stop_.at_platform_call(clock_.now_ns());
-  clock_.advance(PLATFORM_CALL_NS);
-  cpu_.deliver_pending_interrupts();
-}
-
 void Machine::idle() {
   take_signalled_stop();
   stop_.at_platform_call(clock_.now_ns());

@@ -84,8 +84,14 @@ class Machine final : public runtime::Platform {
   std::optional<uint8_t> exit_code() const { return exit_code_; }
 
   // The time step of every platform call: the call's cost, the events that fall due,
-  // and the interrupts that may be served.
-  void step();
+  // and the interrupts that may be served. Every call of the program runs it, and
+  // almost always none of them has anything to do: it stays inline.
+  void step() {
+    take_signalled_stop();
+    stop_.at_platform_call(clock_.now_ns());
+    clock_.advance(PLATFORM_CALL_NS);
+    cpu_.deliver_pending_interrupts();
+  }
   // The program polls for input and none waits: time moves on to the next event.
   void idle();
   // Asks the running program to be unwound at its next platform call where that is
@@ -135,7 +141,9 @@ class Machine final : public runtime::Platform {
 
  private:
   // A signal's stop flag, once set, becomes a stop asked for at this moment.
-  void take_signalled_stop();
+  void take_signalled_stop() {
+    if (stop_flag_ && *stop_flag_ && !stop_.due()) stop_.request(clock_.now_ns());
+  }
   // How many of `wanted` platform calls can pass before the next event falls due.
   size_t quiet_steps(size_t wanted) const;
   template <typename Block>

@@ -66,7 +66,7 @@ void Cpu::software_interrupt(uint8_t number, Regs& regs) {
 
 void Cpu::far_call(FarPtr target, Regs& regs) { run(target, regs); }
 
-void Cpu::deliver_pending_interrupts() {
+void Cpu::serve_pending_interrupts() {
   while (interrupt_flag_ && !stop_.due()) {
     std::optional<int> irq = pic_.next_deliverable();
     if (!irq) return;

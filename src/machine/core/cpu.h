@@ -42,8 +42,11 @@ class Cpu {
   // CALL FAR: the interrupt flag stays as it is.
   void far_call(FarPtr target, Regs& regs);
   // Serves every hardware request the PIC lets through while the flag is set, each as a
-  // routine entered; none once a stop is due.
-  void deliver_pending_interrupts();
+  // routine entered; none once a stop is due. Asked at every platform call, when almost
+  // always nothing requests: that answer stays inline.
+  void deliver_pending_interrupts() {
+    if (interrupt_flag_ && pic_.any_unmasked_request()) serve_pending_interrupts();
+  }
 
   // Calls to far addresses with no routine: counted, and they return at once.
   uint64_t stray_calls() const { return stray_calls_; }
@@ -54,6 +57,7 @@ class Cpu {
     bool program;
   };
   void run(FarPtr target, Regs& regs);
+  void serve_pending_interrupts();
   FarPtr register_next(uint16_t segment, Routine routine, uint16_t first_offset);
 
   Memory& memory_;

@@ -32,9 +32,12 @@ class Pic {
   // The request to serve next, if any may be served now. Asked at every platform call,
   // when most of the time no unmasked line requests at all: that answer stays inline.
   std::optional<int> next_deliverable() const {
-    if ((irr_ & ~mask_) == 0) return std::nullopt;
+    if (!any_unmasked_request()) return std::nullopt;
     return next_by_priority();
   }
+  // Whether any line requests unmasked, in service or not: the cheap test before the
+  // full priority rules.
+  bool any_unmasked_request() const { return (irr_ & ~mask_) != 0; }
   // Moves a request into service; returns its interrupt vector.
   uint8_t acknowledge(int irq);
 

@@ -9,8 +9,7 @@ void StopGate::request(Nanoseconds now_ns) {
   calls_since_due_ = 0;
 }
 
-void StopGate::at_platform_call(Nanoseconds now_ns) {
-  if (!due_) return;
+void StopGate::at_call_while_due(Nanoseconds now_ns) {
   ++calls_since_due_;
   if (cleanup_depth_ > 0 || std::uncaught_exceptions() > 0) return;
   if (routine_depth_ == 0) throw MachineStopped{};

@@ -34,8 +34,10 @@ class StopGate {
   bool due() const { return due_; }
 
   // At the start of every platform call: throws MachineStopped or RoutineAbandoned
-  // where the stop may take effect.
-  void at_platform_call(Nanoseconds now_ns);
+  // where the stop may take effect. Almost always no stop is due: that case stays inline.
+  void at_platform_call(Nanoseconds now_ns) {
+    if (due_) at_call_while_due(now_ns);
+  }
 
   // Runs `body` as a routine entered from the code under way: an interrupt being
   // served or a routine the program installed.
@@ -47,6 +49,8 @@ class StopGate {
   void end_cleanup() { --cleanup_depth_; }
 
  private:
+  void at_call_while_due(Nanoseconds now_ns);
+
   bool due_ = false;
   Nanoseconds due_ns_ = 0;
   uint64_t calls_since_due_ = 0;
