@@ -223,6 +223,55 @@ int ignore_errors(Display*, XErrorEvent*) { return 0; }
   return 0;
 }
 
+TEST_F(Window, AScaleBeyondTheScreenIsReducedWithANote) {
+  if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
+  EXPECT_EQ(hervo("", "--mute --scale 16 --keys ESC"), 0) << read("err.txt");
+  std::string errors = read("err.txt");
+  EXPECT_NE(errors.find("--scale 16 does not fit the screen"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+  EXPECT_EQ(hervo("", "--mute --scale 1 --keys ESC"), 0);
+  EXPECT_EQ(read("err.txt"), "");
+}
+
+// The window's title as the window manager reads it (UTF-8).
+std::string title_of(Display* display, ::Window window) {
+  Atom name = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* bytes = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &left, &bytes) == Success &&
+      bytes) {
+    title.assign(reinterpret_cast<char*>(bytes), count);
+    XFree(bytes);
+  }
+  return title;
+}
+
+// The title follows the song MXDRV plays: its title from the driver's memory.
+TEST_F(Window, TheTitleShowsThePlayingSong) {
+  if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
+  XSetErrorHandler(ignore_errors);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const std::string song = std::string(HERVO_SOURCE_DIR) + "/demo/CASTLE.MDX";
+  Started hervo = start(path(""), {HERVO_EXECUTABLE, "--mute", "--mxdrv-preload", song, "--dump", "d.json"});
+  ::Window window = hervo_window(display);
+  ASSERT_NE(window, 0u) << read("err.txt");
+  std::string title;
+  for (int tries = 0; tries < 6000 && title.rfind("HERVO - ", 0) != 0; ++tries) {
+    usleep(10'000);
+    title = title_of(display, window);
+  }
+  XCloseDisplay(display);
+  kill(hervo.pid, SIGTERM);
+  EXPECT_EQ(hervo.wait(), 128 + SIGTERM) << read("err.txt");
+  std::string playing = read_json("d.json")["mxdrv"]["title"];
+  ASSERT_FALSE(playing.empty());
+  EXPECT_EQ(title, "HERVO - " + playing);
+}
+
 // Another program (or a window manager) may make the window any size X allows.
 TEST_F(Window, MadeLargerThanItCanDrawItComesBackWithinTheDisplay) {
   if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
