@@ -5,6 +5,7 @@
 #include <charconv>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -230,7 +231,13 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   number("--zindo-capacity", config.zindo_capacity_bytes, 0, machine::ZINDO_CAPACITY_BYTES_MAX, "BYTES",
          "ZINDO's sample memory");
   app.add_option("--zindo-held", config.zindo_held, "The bank ZINDO holds from an earlier run")->type_name("NAME");
-  number("--scale", options.scale, 1, SCALE_MAX, "N", "The window's size in times 640 x 400")->excludes(headless);
+  number("--scale", options.scale, 1, SCALE_MAX, "N",
+         "The window's size in times 640 dots wide (default: the largest that fits the screen)")
+      ->excludes(headless);
+  app.add_option("--aspect", options.aspect, "The dots' shape: 1:1 square, or 4:3 as the PC-98 monitor shows them")
+      ->type_name("1:1|4:3")
+      ->transform(CLI::CheckedTransformer(std::map<std::string, Aspect>{{"1:1", Aspect::SQUARE}, {"4:3", Aspect::MONITOR}}))
+      ->excludes(headless);
   app.add_flag("--fullscreen", options.fullscreen, "The window on the whole screen")->excludes(headless);
   app.add_flag("--mute", options.mute, "No sound from the window")->excludes(headless);
 

@@ -7,11 +7,12 @@
 #include <variant>
 #include <vector>
 
+#include "host/window_geometry.h"
 #include "machine/config.h"
 
 namespace host {
 
-// The largest window, in times 640 x 400.
+// The largest window, in times 640 dots wide.
 constexpr unsigned SCALE_MAX = 16;
 
 struct HostOptions {
@@ -33,7 +34,8 @@ struct HostOptions {
   std::string wav_path;  // the run's sound, 16-bit stereo at 48 kHz
 
   // The window's.
-  unsigned scale = 2;
+  unsigned scale = 0;  // 0: the largest that fits the screen
+  Aspect aspect = Aspect::SQUARE;
   bool fullscreen = false;
   bool mute = false;
 };

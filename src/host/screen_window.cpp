@@ -35,19 +35,27 @@ void start_video() {
 
 }  // namespace
 
-ScreenWindow::ScreenWindow(unsigned scale, bool fullscreen) {
+ScreenWindow::ScreenWindow(unsigned scale, Aspect aspect, bool fullscreen) : aspect_(aspect) {
   start_video();
+  // The window opens on the first display; the usable area leaves out the panels.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+    SDL_Point largest = picture_size(LARGEST_SCALE, aspect_);
+    usable = {0, 0, largest.x, largest.y};
+  }
+  scale_ = fitting_scale(scale, {usable.w, usable.h}, aspect_);
+  SDL_Point size = picture_size(scale_, aspect_);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
                  (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow("HERVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(SCREEN_WIDTH * scale),
-                             int(SCREEN_HEIGHT * scale), flags);
+  window_ = SDL_CreateWindow("HERVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
   if (!window_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     no_display("cannot open a window");
   }
   // Watched before it is shown: from then on the user may close the display.
   watch_x_connection(window_);
-  SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_HEIGHT);
+  SDL_Point smallest = picture_size(1, aspect_);
+  SDL_SetWindowMinimumSize(window_, smallest.x, smallest.y);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_) {
@@ -68,7 +76,7 @@ ScreenWindow::ScreenWindow(unsigned scale, bool fullscreen) {
 }
 
 SDL_Point ScreenWindow::largest_size() const {
-  SDL_Point largest{SCREEN_WIDTH * LARGEST_SCALE, SCREEN_HEIGHT * LARGEST_SCALE};
+  SDL_Point largest = picture_size(LARGEST_SCALE, aspect_);
   SDL_Rect bounds{};
   int display = SDL_GetWindowDisplayIndex(window_);
   if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
@@ -79,7 +87,39 @@ SDL_Point ScreenWindow::largest_size() const {
     if (info.max_texture_width > 0) largest.x = std::min(largest.x, info.max_texture_width);
     if (info.max_texture_height > 0) largest.y = std::min(largest.y, info.max_texture_height);
   }
-  return {std::max(largest.x, SCREEN_WIDTH), std::max(largest.y, SCREEN_HEIGHT)};
+  SDL_Point smallest = picture_size(1, aspect_);
+  return {std::max(largest.x, smallest.x), std::max(largest.y, smallest.y)};
+}
+
+void ScreenWindow::toggle_fullscreen() {
+  if (lost()) return;
+  if (!fullscreen()) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    // Without a window manager nothing else puts the window back as it was.
+    SDL_SetWindowFullscreen(window_, 0);
+    if (windowed_.w > 0) {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+  }
+  redraw();
+}
+
+bool ScreenWindow::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void ScreenWindow::set_title(const std::string& title) {
+  if (!lost()) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+SDL_Point ScreenWindow::size() const {
+  SDL_Point size{};
+  SDL_GetWindowSize(window_, &size.x, &size.y);
+  return size;
 }
 
 bool ScreenWindow::fit() {
@@ -118,13 +158,15 @@ std::vector<uint8_t> ScreenWindow::picture() {
   std::vector<uint32_t> dots(size_t(rect.w) * size_t(rect.h));
   bool read = SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGB888, dots.data(), rect.w * 4) == 0;
   SDL_RenderPresent(renderer_);
-  int scale = rect.w / SCREEN_WIDTH;
   std::vector<uint8_t> rgb(SCREEN_DOTS * 3, 0);
-  if (!read || scale == 0) return rgb;
+  if (!read || rect.w < SCREEN_WIDTH || rect.h < SCREEN_HEIGHT) return rgb;
   uint8_t* out = rgb.data();
+  // Each PC-98 dot from the middle of the dots it is drawn on.
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    size_t row = size_t((2 * y + 1) * rect.h / (2 * SCREEN_HEIGHT));
     for (int x = 0; x < SCREEN_WIDTH; ++x, out += 3) {
-      uint32_t dot = dots[size_t(y * scale) * size_t(rect.w) + size_t(x * scale)];
+      size_t column = size_t((2 * x + 1) * rect.w / (2 * SCREEN_WIDTH));
+      uint32_t dot = dots[row * size_t(rect.w) + column];
       out[0] = uint8_t(dot >> 16);
       out[1] = uint8_t(dot >> 8);
       out[2] = uint8_t(dot);
@@ -134,11 +176,9 @@ std::vector<uint8_t> ScreenWindow::picture() {
 }
 
 SDL_Rect ScreenWindow::picture_rect() const {
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  int scale = std::max(1, std::min(width / SCREEN_WIDTH, height / SCREEN_HEIGHT));
-  int w = SCREEN_WIDTH * scale, h = SCREEN_HEIGHT * scale;
-  return {(width - w) / 2, (height - h) / 2, w, h};
+  SDL_Point output{};
+  SDL_GetRendererOutputSize(renderer_, &output.x, &output.y);
+  return picture_place(output, aspect_, fullscreen());
 }
 
 void ScreenWindow::draw() {

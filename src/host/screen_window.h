@@ -1,15 +1,17 @@
 #pragma once
 // The window the PC-98 screen is shown in: 640 x 400 dots scaled by a whole number,
 // as large as the window allows, centred on black (so the aspect stays whatever size
-// the user gives the window).
+// the user gives the window); on the whole screen, as large as its shape allows.
 
 #include <SDL_render.h>
 #include <SDL_video.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "host/screen_image.h"
+#include "host/window_geometry.h"
 #include "host/x_connection.h"
 
 namespace host {
@@ -21,9 +23,10 @@ struct NoDisplay : std::runtime_error {
 
 class ScreenWindow {
  public:
-  // Starts SDL's video and opens the window, 640 * scale by 400 * scale (or the whole
-  // screen); NoDisplay when that cannot be done.
-  ScreenWindow(unsigned scale, bool fullscreen);
+  // Starts SDL's video and opens the window at `scale` (0: the largest) as far as it
+  // fits the display's usable area, or on the whole screen; NoDisplay when that cannot
+  // be done.
+  ScreenWindow(unsigned scale, Aspect aspect, bool fullscreen);
   ~ScreenWindow();
   ScreenWindow(const ScreenWindow&) = delete;
   ScreenWindow& operator=(const ScreenWindow&) = delete;
@@ -41,9 +44,19 @@ class ScreenWindow {
   // its renderer are left as they are (there is no one to tell).
   bool lost() const { return x_connection_lost(); }
 
- private:
-  // The frame's place in the window: the largest whole scale that fits, centred.
+  // The scale the window was opened at.
+  unsigned scale() const { return scale_; }
+  // From the window to the whole screen, or back to the window as it was.
+  void toggle_fullscreen();
+  bool fullscreen() const;
+  // The window's title, UTF-8.
+  void set_title(const std::string& title);
+  // The window's size, and the frame's place in it (centred: the largest whole scale
+  // that fits, or on the whole screen, the largest size of its shape).
+  SDL_Point size() const;
   SDL_Rect picture_rect() const;
+
+ private:
   void draw();
   // The largest window the renderer can draw (its largest texture) and the display
   // show, and at most LARGEST_SCALE times the PC-98 screen.
@@ -53,10 +66,13 @@ class ScreenWindow {
 
   static constexpr int LARGEST_SCALE = 16;
 
+  Aspect aspect_;
+  unsigned scale_ = 1;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Point largest_{};
+  SDL_Rect windowed_{};  // the window's place before it went to the whole screen
 };
 
 }  // namespace host

@@ -18,6 +18,8 @@
 #include "host/wall_pacer.h"
 #include "host/window_input.h"
 #include "host/x_connection.h"
+#include "machine/core/sjis.h"
+#include "machine/mxdrv/mxdrv.h"
 
 namespace host {
 namespace {
@@ -55,6 +57,7 @@ class WindowRun {
         frame_(SCREEN_DOTS),
         pacer_(machine.clock().now_ns(), std::chrono::steady_clock::now,
                [this](std::chrono::nanoseconds time) { return wait_events(time); }) {
+    input_.on_fullscreen_key([this] { window_.toggle_fullscreen(); });
     machine_.set_pacer([this](machine::Nanoseconds virtual_ns) { pacer_.wait_for(virtual_ns); });
     machine_.clock().schedule_in(REFRESH_NS, [this] { refresh(); });
   }
@@ -87,7 +90,19 @@ class WindowRun {
     poll_events();
     if (window_.lost()) return machine_.request_stop();
     show();
+    show_title();
     machine_.clock().schedule_in(REFRESH_NS, [this] { refresh(); });
+  }
+
+  // The title the driver holds, as its bytes change; control codes (a title's colour
+  // escapes) are left out.
+  void show_title() {
+    machine::mxdrv::Mxdrv* driver = machine_.mxdrv();
+    std::string title = driver ? driver->title_sjis() : std::string();
+    if (title == shown_title_) return;
+    shown_title_ = title;
+    std::erase_if(title, [](char c) { return uint8_t(c) < 0x20 || c == 0x7F; });
+    window_.set_title(title.empty() ? "HERVO" : "HERVO - " + machine::sjis_to_utf8(title));
   }
 
   bool handle(const SDL_Event& event) {
@@ -122,6 +137,7 @@ class WindowRun {
   WindowInput input_;
   std::vector<uint32_t> frame_;
   std::vector<uint8_t> shown_sources_;
+  std::string shown_title_;
   WallPacer pacer_;
 };
 
@@ -136,10 +152,13 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
     machine::MachineConfig config = with_drive_a(options);
     std::optional<ScreenWindow> window;
     try {
-      window.emplace(options.scale, options.fullscreen);
+      window.emplace(options.scale, options.aspect, options.fullscreen);
     } catch (const NoDisplay& error) {
       errors << "hervo: " << error.what() << "; hervo --headless runs without a window\n";
       return STATUS_UNUSABLE;
+    }
+    if (window->scale() < options.scale) {
+      errors << "hervo: --scale " << options.scale << " does not fit the screen; scale " << window->scale() << "\n";
     }
     machine::Machine machine(config);
     AudioRing ring;

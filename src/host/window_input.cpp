@@ -31,6 +31,7 @@ bool WindowInput::handle(const SDL_Event& event) {
 }
 
 bool WindowInput::key_down(const SDL_KeyboardEvent& key) {
+  if (fullscreen_key(key)) return false;
   std::optional<uint8_t> scan = pc98_scan(key.keysym.scancode);
   if (!scan) return false;
   // The host's repeat stands for the PC-98 keyboard's own; a lock only turns on a press.
@@ -50,6 +51,19 @@ bool WindowInput::key_up(const SDL_KeyboardEvent& key) {
   if (std::ranges::none_of(held_, [scan](const auto& other) { return other.second == scan; })) {
     machine_.keyboard().key_up(scan);
   }
+  return true;
+}
+
+bool WindowInput::fullscreen_key(const SDL_KeyboardEvent& key) {
+  SDL_Scancode code = key.keysym.scancode;
+  if ((code != SDL_SCANCODE_RETURN && code != SDL_SCANCODE_KP_ENTER) || !(key.keysym.mod & KMOD_ALT)) return false;
+  // The Alt keys held go up on the PC-98 now; their own release then finds nothing held.
+  std::erase_if(held_, [this](const auto& key_held) {
+    bool alt = key_held.first == SDL_SCANCODE_LALT || key_held.first == SDL_SCANCODE_RALT;
+    if (alt) machine_.keyboard().key_up(key_held.second);
+    return alt;
+  });
+  if (!key.repeat && toggle_fullscreen_) toggle_fullscreen_();
   return true;
 }
 

@@ -4,6 +4,8 @@
 // losing the focus lets every key go, and closing the window asks the program to end.
 // The PC-98's CAPS lock follows the host's Caps Lock: from the start, and again when
 // the window gets the focus back (the host's lock may have changed meanwhile).
+// Alt+Enter is the host's: it turns the window to the whole screen and back, and
+// neither it nor the GRPH it was held with stays on the PC-98.
 
 #include <SDL_events.h>
 #include <SDL_keyboard.h>
@@ -31,16 +33,20 @@ class WindowInput {
   // Passes one event on; true when it was input the program may be waiting for.
   bool handle(const SDL_Event& event);
   bool closing() const { return closing_; }
+  // What Alt+Enter does.
+  void on_fullscreen_key(std::function<void()> toggle) { toggle_fullscreen_ = std::move(toggle); }
 
  private:
   bool key_down(const SDL_KeyboardEvent& key);
   bool key_up(const SDL_KeyboardEvent& key);
+  bool fullscreen_key(const SDL_KeyboardEvent& key);
   void release_all();
   void follow_host_caps();
   void close();
 
   machine::Machine& machine_;
   HostMods host_mods_;
+  std::function<void()> toggle_fullscreen_;
   std::map<SDL_Scancode, uint8_t> held_;  // host keys down, and the PC-98 key each is
   bool closing_ = false;
 };

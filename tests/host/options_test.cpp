@@ -28,7 +28,8 @@ TEST(Options, DefaultsMatchTheRunnersInterface) {
   EXPECT_TRUE(o.program_args.empty());
   HostOptions window = parsed({});
   EXPECT_FALSE(window.headless);
-  EXPECT_EQ(window.scale, 2u);
+  EXPECT_EQ(window.scale, 0u);  // the largest that fits the screen
+  EXPECT_EQ(window.aspect, Aspect::SQUARE);
   EXPECT_FALSE(window.fullscreen);
   EXPECT_FALSE(window.mute);
 }
@@ -106,9 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         GoodCase{{"songs", "--drive", "B=/more"},
                  [](const HostOptions& o) { EXPECT_EQ(o.machine.drives, (Drives{{'A', "songs"}, {'B', "/more"}})); }},
-        GoodCase{{"--scale", "3", "--fullscreen", "--mute"},
+        GoodCase{{"--scale", "3", "--fullscreen", "--mute", "--aspect", "4:3"},
                  [](const HostOptions& o) {
                    EXPECT_EQ(o.scale, 3u);
+                   EXPECT_EQ(o.aspect, Aspect::MONITOR);
                    EXPECT_TRUE(o.fullscreen);
                    EXPECT_TRUE(o.mute);
                    EXPECT_TRUE(o.machine.drives.empty());
@@ -194,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
                                          BadCase{{"songs", "L3"}, "L3"},
                                          BadCase{{"songs", "--drive", "a=/x"}, "drive A:"},
                                          BadCase{{"--scale", "0"}, "--scale"},
+                                         BadCase{{"--aspect", "16:9"}, "--aspect"},
+                                         BadCase{{"--headless", "--aspect", "4:3"}, "--aspect"},
                                          BadCase{{"--headless", "--scale", "3"}, "--scale"},
                                          BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},
                                          BadCase{{"--headless", "--mute"}, "--mute"}));

@@ -57,6 +57,34 @@ TEST_F(Input, HeldKeysStandInTheBitmapUntilReleased) {
   EXPECT_FALSE(keyboard.held(machine::pc98::SCAN_GRPH));
 }
 
+SDL_Event with_mods(SDL_Event event, SDL_Keymod mods) {
+  event.key.keysym.mod = Uint16(mods);
+  return event;
+}
+
+TEST_F(Input, AltEnterTurnsFullscreenBothWaysAndLeavesNothingOnThePc98) {
+  int toggles = 0;
+  input.on_fullscreen_key([&toggles] { ++toggles; });
+  for (SDL_Scancode enter : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_RETURN}) {
+    input.handle(down(SDL_SCANCODE_LALT));
+    while (keyboard.take_key()) {
+    }
+    EXPECT_FALSE(input.handle(with_mods(down(enter), KMOD_LALT)));
+    EXPECT_FALSE(input.handle(with_mods(down(enter, true), KMOD_LALT)));
+    EXPECT_FALSE(keyboard.held(machine::pc98::SCAN_GRPH));
+    EXPECT_FALSE(keyboard.held(0x1C));
+    EXPECT_FALSE(input.handle(up(enter)));
+    EXPECT_FALSE(input.handle(up(SDL_SCANCODE_LALT)));
+    EXPECT_FALSE(keyboard.take_key());
+    EXPECT_EQ(keyboard.shift_state() & machine::pc98::SHIFT_STATE_GRPH, 0);
+  }
+  EXPECT_EQ(toggles, 3);
+  // Enter alone is the PC-98's RETURN.
+  EXPECT_TRUE(input.handle(down(SDL_SCANCODE_RETURN)));
+  EXPECT_TRUE(keyboard.held(0x1C));
+  EXPECT_EQ(toggles, 3);
+}
+
 TEST_F(Input, TheHostsRepeatRepeatsKeysButNotLocks) {
   input.handle(down(SDL_SCANCODE_A));
   input.handle(down(SDL_SCANCODE_A, true));

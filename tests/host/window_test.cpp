@@ -4,6 +4,7 @@
 // with 0 on ESC; it keeps its window within what it can draw, and outlives the X
 // server long enough to write its files.
 #include <fcntl.h>
+#include <SDL_events.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "host/screen_window.h"
 #include "host/scripted_run.h"
 #include "host_fixture.h"
 
@@ -96,10 +98,108 @@ Started start(const std::string& folder, const std::vector<std::string>& argv, c
   _exit(127);
 }
 
+// An X server of its own with one screen of `screen` (WxHxD), with no window manager;
+// its display name, empty when it did not start.
+std::string start_xvfb(const char* screen, pid_t& server) {
+  int numbers[2];
+  if (pipe(numbers) != 0) return "";
+  server = fork();
+  if (server < 0) return "";
+  if (server == 0) {
+    close(numbers[0]);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::string fd = std::to_string(numbers[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+  close(numbers[1]);
+  std::string number;
+  char c = 0;
+  while (read_one(numbers[0], c) && c != '\n') number += c;
+  close(numbers[0]);
+  return number.empty() ? "" : ":" + number;
+}
+
+void stop_xvfb(pid_t server) {
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+}
+
+// SDL learns of the window's new size from the server's answers.
+SDL_Point settled_size(ScreenWindow& window, SDL_Point wanted) {
+  SDL_Point size = window.size();
+  for (int tries = 0; tries < 500 && (size.x != wanted.x || size.y != wanted.y); ++tries) {
+    usleep(10'000);
+    SDL_PumpEvents();
+    size = window.size();
+  }
+  return size;
+}
+
+struct Geometry {
+  const char* screen;
+  unsigned scale;
+  Aspect aspect;
+  SDL_Point window;      // the window opened
+  SDL_Rect fullscreen;   // the picture on the whole screen
+};
+
+// Without a window manager the usable area is the whole screen (none is installed on
+// the machine the tests run on).
+TEST_F(Window, OpensAtTheLargestScaleThatFitsAndFillsTheScreenKeepingItsShape) {
+  if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
+  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  for (const Geometry& c : {
+           Geometry{"1366x768x24", 0, Aspect::SQUARE, {640, 400}, {69, 0, 1228, 768}},
+           Geometry{"1366x768x24", 16, Aspect::SQUARE, {640, 400}, {69, 0, 1228, 768}},
+           Geometry{"1366x768x24", 0, Aspect::MONITOR, {640, 480}, {171, 0, 1024, 768}},
+           Geometry{"1920x1080x24", 0, Aspect::SQUARE, {1280, 800}, {96, 0, 1728, 1080}},
+           Geometry{"1920x1080x24", 1, Aspect::SQUARE, {640, 400}, {96, 0, 1728, 1080}},
+           Geometry{"1920x1080x24", 2, Aspect::MONITOR, {1280, 960}, {240, 0, 1440, 1080}},
+       }) {
+    SCOPED_TRACE(std::string(c.screen) + " scale " + std::to_string(c.scale));
+    pid_t server = -1;
+    const std::string name = start_xvfb(c.screen, server);
+    ASSERT_FALSE(name.empty()) << "Xvfb did not start";
+    setenv("DISPLAY", name.c_str(), 1);
+    {
+      ScreenWindow window(c.scale, c.aspect, false);
+      SDL_Point size = settled_size(window, c.window);
+      EXPECT_EQ(size.x, c.window.x);
+      EXPECT_EQ(size.y, c.window.y);
+      SDL_Rect placed = window.picture_rect();
+      EXPECT_EQ(placed.w, c.window.x);
+      EXPECT_EQ(placed.h, c.window.y);
+
+      window.toggle_fullscreen();
+      EXPECT_TRUE(window.fullscreen());
+      SDL_Point screen{c.fullscreen.x * 2 + c.fullscreen.w, c.fullscreen.y * 2 + c.fullscreen.h};
+      settled_size(window, screen);
+      SDL_Rect full = window.picture_rect();
+      EXPECT_EQ(full.x, c.fullscreen.x);
+      EXPECT_EQ(full.y, c.fullscreen.y);
+      EXPECT_EQ(full.w, c.fullscreen.w);
+      EXPECT_EQ(full.h, c.fullscreen.h);
+      // What it shows is still the screen dot for dot.
+      EXPECT_EQ(window.picture().size(), SCREEN_DOTS * 3);
+
+      window.toggle_fullscreen();
+      EXPECT_FALSE(window.fullscreen());
+      size = settled_size(window, c.window);
+      EXPECT_EQ(size.x, c.window.x);
+      EXPECT_EQ(size.y, c.window.y);
+    }
+    stop_xvfb(server);
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+}
+
 // X errors about a window that went away are answers here, not failures of the test.
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
-// The top window titled HERVO, once it is shown; 0 when none is within a minute.
+// The top window whose title starts with HERVO, once it is shown; 0 when none is within a minute.
 ::Window hervo_window(Display* display) {
   for (int tries = 0; tries < 6000; ++tries) {
     ::Window root = 0, parent = 0, *children = nullptr;
@@ -109,7 +209,7 @@ int ignore_errors(Display*, XErrorEvent*) { return 0; }
       for (unsigned i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         XWindowAttributes attributes{};
-        if (XFetchName(display, children[i], &name) && name && std::string(name) == "HERVO" &&
+        if (XFetchName(display, children[i], &name) && name && std::string(name).starts_with("HERVO") &&
             XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
           found = children[i];
         }
@@ -121,6 +221,55 @@ int ignore_errors(Display*, XErrorEvent*) { return 0; }
     usleep(10'000);
   }
   return 0;
+}
+
+TEST_F(Window, AScaleBeyondTheScreenIsReducedWithANote) {
+  if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
+  EXPECT_EQ(hervo("", "--mute --scale 16 --keys ESC"), 0) << read("err.txt");
+  std::string errors = read("err.txt");
+  EXPECT_NE(errors.find("--scale 16 does not fit the screen"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+  EXPECT_EQ(hervo("", "--mute --scale 1 --keys ESC"), 0);
+  EXPECT_EQ(read("err.txt"), "");
+}
+
+// The window's title as the window manager reads it (UTF-8).
+std::string title_of(Display* display, ::Window window) {
+  Atom name = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* bytes = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &left, &bytes) == Success &&
+      bytes) {
+    title.assign(reinterpret_cast<char*>(bytes), count);
+    XFree(bytes);
+  }
+  return title;
+}
+
+// The title follows the song MXDRV plays: its title from the driver's memory.
+TEST_F(Window, TheTitleShowsThePlayingSong) {
+  if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
+  XSetErrorHandler(ignore_errors);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const std::string song = std::string(HERVO_SOURCE_DIR) + "/demo/CASTLE.MDX";
+  Started hervo = start(path(""), {HERVO_EXECUTABLE, "--mute", "--mxdrv-preload", song, "--dump", "d.json"});
+  ::Window window = hervo_window(display);
+  ASSERT_NE(window, 0u) << read("err.txt");
+  std::string title;
+  for (int tries = 0; tries < 6000 && title.rfind("HERVO - ", 0) != 0; ++tries) {
+    usleep(10'000);
+    title = title_of(display, window);
+  }
+  XCloseDisplay(display);
+  kill(hervo.pid, SIGTERM);
+  EXPECT_EQ(hervo.wait(), 128 + SIGTERM) << read("err.txt");
+  std::string playing = read_json("d.json")["mxdrv"]["title"];
+  ASSERT_FALSE(playing.empty());
+  EXPECT_EQ(title, "HERVO - " + playing);
 }
 
 // Another program (or a window manager) may make the window any size X allows.
@@ -156,26 +305,9 @@ TEST_F(Window, MadeLargerThanItCanDrawItComesBackWithinTheDisplay) {
 // with its files, and says what happened instead of Xlib's exit.
 TEST_F(Window, ALostDisplayEndsTheRunWithItsFilesAndSaysSo) {
   if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
-  int numbers[2];
-  ASSERT_EQ(pipe(numbers), 0);
-  pid_t server = fork();
-  ASSERT_GE(server, 0);
-  if (server == 0) {
-    close(numbers[0]);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::string fd = std::to_string(numbers[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-    _exit(127);
-  }
-  close(numbers[1]);
-  std::string number;
-  char c = 0;
-  while (read_one(numbers[0], c) && c != '\n') number += c;
-  close(numbers[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-  const std::string name = ":" + number;
+  pid_t server = -1;
+  const std::string name = start_xvfb("1024x768x24", server);
+  ASSERT_FALSE(name.empty()) << "Xvfb did not start";
 
   Started hervo = start(path(""), {HERVO_EXECUTABLE, "--mute", "--wav", "a.wav", "--dump", "d.json", "--screenshot", "s.png"}, name);
   Display* display = XOpenDisplay(name.c_str());
@@ -183,8 +315,7 @@ TEST_F(Window, ALostDisplayEndsTheRunWithItsFilesAndSaysSo) {
   ASSERT_NE(hervo_window(display), 0u) << read("err.txt");
   // Our own connection goes first, or Xlib would end this test.
   XCloseDisplay(display);
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
+  stop_xvfb(server);
   EXPECT_EQ(hervo.wait(), STATUS_UNUSABLE);
   // Ours is the last line; Xlib may have warned before it of extensions that a server
   // on its way out no longer offers.

@@ -124,6 +124,8 @@ class Mxdrv {
   uint8_t timer_b() const;
 
   nlohmann::json state_json() const;
+  // The playing song's title as the driver holds it: Shift-JIS, up to its line end.
+  std::string title_sjis() const;
 
  private:
   using Call = void (Mxdrv::*)(Regs&);

@@ -25,6 +25,10 @@ std::string text_at(const uint8_t* bytes, size_t limit, std::string_view ends) {
 
 }  // namespace
 
+std::string Mxdrv::title_sjis() const {
+  return text_at(at(TITLE_OFFSET), TITLE_BUFFER_BYTES, std::string_view("\r\n", 2));
+}
+
 nlohmann::json Mxdrv::state_json() const {
   nlohmann::json dump;
   dump["resident"] = true;
@@ -32,7 +36,7 @@ nlohmann::json Mxdrv::state_json() const {
   dump["loaded"] = song_ ? nlohmann::json{{"bytes", song_bytes_}, {"sha1", song_sha1_}} : nlohmann::json(nullptr);
   dump["loads"] = loads_.items();
   dump["load_count"] = loads_.count();
-  dump["title"] = sjis_to_utf8(text_at(at(TITLE_OFFSET), TITLE_BUFFER_BYTES, std::string_view("\r\n", 2)));
+  dump["title"] = sjis_to_utf8(title_sjis());
   dump["pdx"] = sjis_to_utf8(text_at(at(PDX_OFFSET), PDX_BUFFER_BYTES, std::string_view("\0", 1)));
   dump["playing"] = sequencer_.playing();
   dump["tempo_word"] = int16_t(work16(WORK_TEMPO));
