@@ -1,5 +1,6 @@
 #include "machine/kmxp/kept_screen.h"
 
+#include "machine/core/bios_area.h"
 #include "machine/kmxp/console.h"
 #include "runtime/cpu.h"
 
@@ -11,10 +12,11 @@ using runtime::Regs;
 
 constexpr uint16_t TEXT_VRAM_SEGMENT = 0xA000;
 constexpr uint16_t ATTRIBUTE_OFFSET = 0x2000;
-constexpr uint16_t CURSOR_ROW = 0x0710;
-constexpr uint16_t FUNCTION_ROW_SHOWN = 0x0711;
-constexpr uint16_t CURSOR_COLUMN = 0x071C;
-constexpr uint16_t TEXT_ATTRIBUTE = 0x071D;
+// The console's fields in the work area, as offsets of segment 0.
+constexpr auto CURSOR_ROW = uint16_t(DOS_CURSOR_ROW);
+constexpr auto FUNCTION_ROW_SHOWN = uint16_t(DOS_FUNCTION_ROW_SHOWN);
+constexpr auto CURSOR_COLUMN = uint16_t(DOS_CURSOR_COLUMN);
+constexpr auto TEXT_ATTRIBUTE = uint16_t(DOS_TEXT_ATTRIBUTE);
 
 constexpr uint8_t CRT_BIOS = 0x18;
 constexpr uint8_t CURSOR_ADDRESS = 0x13;
