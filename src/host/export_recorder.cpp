@@ -6,8 +6,8 @@
 #include "host/export_file.h"
 #include "machine/core/output_file.h"
 #include "machine/core/sjis.h"
-#include "machine/sound/machine_audio.h"
 #include "machine/mxdrv/tick_timer.h"
+#include "machine/sound/machine_audio.h"
 
 namespace host {
 namespace {
@@ -99,7 +99,8 @@ void ExportRecorder::end_at(Nanoseconds time_ns) {
 void ExportRecorder::begin() {
   begun_ = true;
   if (!start_ns_ || (!driver_.sequencer().playing() && !end_ns_)) {
-    return fail("the selector did not play the song (its message line says why: open the song in the window to see it)");
+    return fail(
+        "the selector did not play the song (its message line says why: open the song in the window to see it)");
   }
   try {
     file_ = open_export_file(plan_.path);
@@ -108,7 +109,8 @@ void ExportRecorder::begin() {
   }
   bar_.emplace(progress_out_, terminal_, machine::sjis_to_utf8(driver_.title_sjis()));
   machine::sound::Mixer& mixer = machine_.audio().mixer();
-  lag_ns_ = Nanoseconds(std::llround(mixer.delay_frames() * double(machine::NS_PER_S) / machine::sound::OUTPUT_RATE_HZ));
+  lag_ns_ =
+      Nanoseconds(std::llround(mixer.delay_frames() * double(machine::NS_PER_S) / machine::sound::OUTPUT_RATE_HZ));
   // What came before the song is rendered and dropped, once it has happened.
   Nanoseconds first_ns = *start_ns_ + lag_ns_;
   machine::Clock& clock = machine_.clock();

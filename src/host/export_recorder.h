@@ -83,8 +83,8 @@ class ExportRecorder {
   // What the driver's listener holds on to: gone with the recorder.
   std::shared_ptr<ExportRecorder*> self_;
 
-  std::optional<machine::Nanoseconds> start_ns_;   // of the song's latest start
-  std::optional<machine::Nanoseconds> pass_ns_;    // when the last pass ended
+  std::optional<machine::Nanoseconds> start_ns_;     // of the song's latest start
+  std::optional<machine::Nanoseconds> pass_ns_;      // when the last pass ended
   std::optional<machine::Nanoseconds> fade_end_ns_;  // where the fade will end
   std::optional<machine::Nanoseconds> end_ns_;
   machine::Nanoseconds pass_length_ns_ = 0;  // of the pass before, for the progress

@@ -233,9 +233,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   auto* wav = app.add_option("--wav", options.wav_path, "The sound of the whole run, 16-bit stereo at 48 kHz")
                   ->type_name("F.wav")
                   ->check(FILE_NAME);
-  std::string export_song;
+  std::string export_path;
   auto* export_option =
-      app.add_option("--export", export_song,
+      app.add_option("--export", export_path,
                      "Render the song alone, headless and as fast as the machine runs, into the file -o names")
           ->type_name("SONG")
           ->check(FILE_NAME);
@@ -245,10 +245,11 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                      ->check(FILE_NAME)
                      ->needs(export_option);
   export_option->needs(output);
-  number("--loops", options.loops, 1, EXPORT_LOOPS_MAX, "N", "Passes of the song --export renders before the fade (2)")
+  number("--loops", options.loops, 1, EXPORT_LOOPS_MAX, "N",
+         "Passes of the song --export renders before the fade, 2 unless given")
       ->needs(export_option);
   number("--fade", options.fade_s, 0, EXPORT_FADE_S_MAX, "SECONDS",
-         "About how long --export's fade lasts, 0 for none; a song that ends by itself ends there (8)")
+         "About how long --export's fade lasts, 8 unless given; 0: none (a song that ends by itself ends there)")
       ->needs(export_option);
   auto* mxdrv_option = app.add_option("--mxdrv", mxdrv, "MXDRV version to load, or none")->type_name("VERSION|none");
   number("--mxdrv-buffer", config.mxdrv_buffer_bytes, 1, machine::MXDRV_BUFFER_BYTES_MAX, "BYTES",
@@ -261,13 +262,15 @@ ParseResult parse_options(const std::vector<std::string>& args) {
          "ZINDO's sample memory");
   app.add_option("--zindo-held", config.zindo_held, "The bank ZINDO holds from an earlier run")->type_name("NAME");
   auto* scale = number("--scale", options.scale, 1, SCALE_MAX, "N",
-         "The window's size in times 640 dots wide (default: the largest that fits the screen)")
-      ->excludes(headless);
-  auto* aspect = app.add_option("--aspect", options.aspect, "The dots' shape: 1:1 square, or 4:3 as the PC-98 monitor shows them")
-      ->type_name("1:1|4:3")
-      ->transform(CLI::CheckedTransformer(std::map<std::string, Aspect>{{"1:1", Aspect::SQUARE}, {"4:3", Aspect::MONITOR}}))
-      ->excludes(headless);
-  auto* fullscreen = app.add_flag("--fullscreen", options.fullscreen, "The window on the whole screen")->excludes(headless);
+                       "The window's size in times 640 dots wide (default: the largest that fits the screen)")
+                    ->excludes(headless);
+  auto* aspect =
+      app.add_option("--aspect", options.aspect, "The dots' shape: 1:1 square, or 4:3 as the PC-98 monitor shows them")
+          ->type_name("1:1|4:3")
+          ->transform(CLI::CheckedTransformer(std::map<std::string, Aspect>{{"1:1", Aspect::SQUARE}, {"4:3", Aspect::MONITOR}}))
+          ->excludes(headless);
+  auto* fullscreen =
+      app.add_flag("--fullscreen", options.fullscreen, "The window on the whole screen")->excludes(headless);
   auto* mute = app.add_flag("--mute", options.mute, "No sound from the window")->excludes(headless);
   for (CLI::Option* other : {folder, keys, keys_file, key_gap, tail, wav, scale, aspect, fullscreen, mute}) {
     export_option->excludes(other);
@@ -281,7 +284,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       if (entry.given->count()) *entry.target = parse_number(entry.option, entry.text, entry.least, entry.most);
     }
     if (export_option->count()) {
-      take_export(options, export_song);
+      take_export(options, export_path);
     } else {
       take_folder_or_song(options);
     }

@@ -43,8 +43,9 @@ std::string song_dos_name(machine::Machine& machine, const SongFile& song) {
   for (const machine::dos::DirEntry& entry : machine.dos().drives().list(DRIVE_A, {})) {
     if (entry.host != song.name) continue;
     if (!listed_kind(entry.name)) {
-      throw machine::ConfigError("the song " + song.path + ": not a song; the selector lists .MDX and .KDD files (DOS shows it as " +
-                                 entry.name + ")");
+      throw machine::ConfigError("the song " + song.path +
+                                 ": not a song; the selector lists .MDX and .KDD files (DOS shows it as " + entry.name +
+                                 ")");
     }
     return entry.name;
   }

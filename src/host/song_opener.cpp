@@ -8,8 +8,7 @@
 
 namespace host {
 
-SongOpener::SongOpener(machine::Machine& machine, std::string dos_name, std::string shown,
-                       std::function<void()> opened)
+SongOpener::SongOpener(machine::Machine& machine, std::string dos_name, std::string shown, std::function<void()> opened)
     : machine_(machine), dos_name_(std::move(dos_name)), shown_(std::move(shown)), opened_(std::move(opened)) {
   machine_.keyboard().set_wait_listener([this] { on_wait(); });
 }
@@ -32,7 +31,8 @@ void SongOpener::plan_keys() {
   const filelist::FileList& list = filelist::file_list;
   for (uint16_t index = 0; index < list.count; ++index) {
     const filelist::FileEntry& entry = list.entries[index];
-    if (!(entry.flags & filelist::KIND_SONG) || std::strncmp(entry.name, dos_name_.c_str(), sizeof entry.name) != 0) continue;
+    if (!(entry.flags & filelist::KIND_SONG) || std::strncmp(entry.name, dos_name_.c_str(), sizeof entry.name) != 0)
+      continue;
     keys_ = keys_to_entry(list.page_start, list.cursor, index);
     keys_->push_back(machine::pc98::SCAN_RETURN);
     return;

@@ -77,7 +77,9 @@ class Export : public ScratchFolder {
     add("songs/junk.mdx", "MDX? no");
     add("songs/notes.txt", "words");
   }
-  void add(const std::string& name, const std::string& bytes) const { std::ofstream(path(name), std::ios::binary) << bytes; }
+  void add(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
 
   int run(std::vector<std::string> args, Terminal terminal = {}) {
     ParseResult parsed = parse_options(args);
@@ -126,19 +128,21 @@ TEST_P(ExportLength, IsTheSongsPassesAndFadeToTheFrame) {
 
 // At Timer B 217 the fade's 63 steps come nearest 8 s at 13 ticks a step (8.18 s), 3 s
 // at 5 (3.15 s).
-INSTANTIATE_TEST_SUITE_P(Cases, ExportLength,
-                         testing::Values(LengthCase{"two_passes_and_eight_seconds", "Looping song.mdx", {}, 193 + 63 * 13},
-                                         LengthCase{"one_pass_and_three_seconds", "Looping song.mdx", {"--loops", "1", "--fade", "3"}, 97 + 63 * 5},
-                                         LengthCase{"no_fade", "Looping song.mdx", {"--fade", "0"}, 193},
-                                         LengthCase{"a_song_that_ends", "ENDS.MDX", {"--loops", "3"}, 97}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportLength,
+    testing::Values(LengthCase{"two_passes_and_eight_seconds", "Looping song.mdx", {}, 193 + 63 * 13},
+                    LengthCase{
+                        "one_pass_and_three_seconds", "Looping song.mdx", {"--loops", "1", "--fade", "3"}, 97 + 63 * 5},
+                    LengthCase{"no_fade", "Looping song.mdx", {"--fade", "0"}, 193},
+                    LengthCase{"a_song_that_ends", "ENDS.MDX", {"--loops", "3"}, 97}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Export, HoldsTheSongFromItsFirstTickWithItsDrumsAndFadesToSilence) {
   ASSERT_EQ(run({"--export", path("songs/Looping song.mdx"), "-o", path("song.wav")}), 0);
   std::vector<int16_t> samples = wav_frames("song.wav");
   auto level = [&](double from_frame, double to_frame) {
     std::vector<double> left = test_support::channel_of(std::span<const int16_t>(samples), 0, size_t(from_frame),
-                                                       size_t(to_frame - from_frame));
+                                                        size_t(to_frame - from_frame));
     return test_support::rms(left);
   };
   // Nothing before the first tick: the selector's start-up is not in the file.
@@ -186,11 +190,11 @@ TEST_P(FaderSpeed, GivesTheNearestFadeLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FaderSpeed,
-                         testing::Values(FaderCase{8, 200, 2 * (9 - 2)},     // 8 / (63 x 14.336 ms) = 8.86 ticks
-                                         FaderCase{8, 217, 2 * (13 - 2)},    // 12.72
-                                         FaderCase{1, 200, 0},               // 1.1: 2 at the least
-                                         FaderCase{60, 255, 254},            // 3720: 129 at the most
-                                         FaderCase{3, 0, 0}));               // Timer B 0: 65.5 ms a tick
+                         testing::Values(FaderCase{8, 200, 2 * (9 - 2)},   // 8 / (63 x 14.336 ms) = 8.86 ticks
+                                         FaderCase{8, 217, 2 * (13 - 2)},  // 12.72
+                                         FaderCase{1, 200, 0},             // 1.1: 2 at the least
+                                         FaderCase{60, 255, 254},          // 3720: 129 at the most
+                                         FaderCase{3, 0, 0}));             // Timer B 0: 65.5 ms a tick
 
 struct UnusableCase {
   const char* name;
@@ -211,16 +215,20 @@ TEST_P(UnusableExport, IsOneLineAndNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnusableExport,
-    testing::Values(UnusableCase{"missing_song", "songs/GONE.MDX -o a.wav", "the song songs/GONE.MDX: No such file or directory"},
-                    UnusableCase{"not_a_song", "songs/notes.txt -o a.wav", "songs/notes.txt: not a song"},
-                    UnusableCase{"not_an_mdx_song", "songs/junk.mdx -o a.wav", "the song songs/junk.mdx: not an MDX song MXDRV can play"},
-                    UnusableCase{"unwritable_out", "songs/ENDS.MDX -o no/such/a.wav", "cannot write no/such/a.wav: no such folder no/such"},
-                    UnusableCase{"unknown_extension", "songs/ENDS.MDX -o a.ogg", "-o: the name's extension chooses the file"},
-                    UnusableCase{"bad_loops", "songs/ENDS.MDX -o a.wav --loops 0", "--loops: expected a whole number from 1 to 127"},
-                    UnusableCase{"bad_fade", "songs/ENDS.MDX -o a.wav --fade 90", "--fade: expected a whole number from 0 to 60"},
-                    UnusableCase{"no_mxdrv", "songs/ENDS.MDX -o a.wav --mxdrv none", "--export: MXDRV is needed"},
-                    UnusableCase{"song_too_large", "songs/ENDS.MDX -o a.wav --mxdrv-buffer 16",
-                                 "--export: the selector did not play the song"}),
+    testing::Values(
+        UnusableCase{"missing_song", "songs/GONE.MDX -o a.wav", "the song songs/GONE.MDX: No such file or directory"},
+        UnusableCase{"not_a_song", "songs/notes.txt -o a.wav", "songs/notes.txt: not a song"},
+        UnusableCase{"not_an_mdx_song", "songs/junk.mdx -o a.wav",
+                     "the song songs/junk.mdx: not an MDX song MXDRV can play"},
+        UnusableCase{"unwritable_out", "songs/ENDS.MDX -o no/such/a.wav",
+                     "cannot write no/such/a.wav: no such folder no/such"},
+        UnusableCase{"unknown_extension", "songs/ENDS.MDX -o a.ogg", "-o: the name's extension chooses the file"},
+        UnusableCase{"bad_loops", "songs/ENDS.MDX -o a.wav --loops 0",
+                     "--loops: expected a whole number from 1 to 127"},
+        UnusableCase{"bad_fade", "songs/ENDS.MDX -o a.wav --fade 90", "--fade: expected a whole number from 0 to 60"},
+        UnusableCase{"no_mxdrv", "songs/ENDS.MDX -o a.wav --mxdrv none", "--export: MXDRV is needed"},
+        UnusableCase{"song_too_large", "songs/ENDS.MDX -o a.wav --mxdrv-buffer 16",
+                     "--export: the selector did not play the song"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

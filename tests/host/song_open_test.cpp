@@ -3,7 +3,6 @@
 // goes on to KMXP); the key script goes on from there. A file the list does not hold is
 // refused in one line.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -39,12 +38,12 @@ TEST_P(KeysToEntry, TurnThePagesThenGoDownAndAlong) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeysToEntry,
                          testing::Values(KeysCase{0, 0, 0, {}}, KeysCase{0, 0, 2, {RIGHT, RIGHT}},
-                                         KeysCase{0, 0, 7, {DOWN, DOWN, RIGHT}},
-                                         KeysCase{0, 0, 43, {ROLL_UP, RIGHT}},
+                                         KeysCase{0, 0, 7, {DOWN, DOWN, RIGHT}}, KeysCase{0, 0, 43, {ROLL_UP, RIGHT}},
                                          KeysCase{0, 5, 84, {ROLL_UP, ROLL_UP}},
                                          KeysCase{84, 90, 5, {ROLL_DOWN, ROLL_DOWN, DOWN, RIGHT, RIGHT}},
                                          // Elsewhere on the page: entry by entry.
-                                         KeysCase{42, 50, 53, {RIGHT, RIGHT, RIGHT}}, KeysCase{42, 50, 48, {LEFT, LEFT}}));
+                                         KeysCase{42, 50, 53, {RIGHT, RIGHT, RIGHT}},
+                                         KeysCase{42, 50, 48, {LEFT, LEFT}}));
 
 std::string song_bytes(const std::string& title, const std::string& bank = "") {
   test_support::MdxBuilder song;
@@ -151,9 +150,12 @@ TEST_P(RefusedSong, IsOneLineAndTheUnusableStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedSong,
-    testing::Values(RefusedCase{"not_a_song", "notes.txt", "the song songs/notes.txt: not a song; the selector lists .MDX and .KDD files (DOS shows it as NOTES.TXT)"},
-                    RefusedCase{"missing", "GONE.MDX", "the song songs/GONE.MDX: No such file or directory"},
-                    RefusedCase{"not_a_file", "fifo.mdx", "the song songs/fifo.mdx: not a regular file"}),
+    testing::Values(
+        RefusedCase{
+            "not_a_song", "notes.txt",
+            "the song songs/notes.txt: not a song; the selector lists .MDX and .KDD files (DOS shows it as NOTES.TXT)"},
+        RefusedCase{"missing", "GONE.MDX", "the song songs/GONE.MDX: No such file or directory"},
+        RefusedCase{"not_a_file", "fifo.mdx", "the song songs/fifo.mdx: not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SongOpen, ASongBeyondWhatTheListTakesIsRefusedAfterTheScan) {
