@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "display/graphics.h"
 #include "filelist/file_list.h"
+#include "filelist/list_page.h"
 #include "host/headless.h"
 #include "host/list_keys.h"
 #include "host/options.h"
@@ -79,7 +81,8 @@ class SongOpen : public ScratchFolder {
 
   // hervo --headless SONG with the options and the key script.
   int open(const std::string& song, const std::string& keys = "") {
-    ParseResult parsed = parse_options({"--headless", path("songs/" + song), "--keys", keys, "--dump", path("d.json")});
+    ParseResult parsed = parse_options({"--headless", path("songs/" + song), "--keys", keys, "--dump", path("d.json"),
+                                     "--vram", path("v.raw")});
     if (const auto* early = std::get_if<EarlyExit>(&parsed)) {
       ADD_FAILURE() << early->message;
       return -1;
@@ -109,6 +112,14 @@ TEST_F(SongOpen, ALongNamedSongIsFoundByItsAliasOnALaterPageAndPlayed) {
   ASSERT_GE(castle_index, filelist::PAGE_ENTRIES);
   EXPECT_EQ(filelist::file_list.cursor, castle_index);
   EXPECT_EQ(filelist::file_list.page_start, castle_index / filelist::PAGE_ENTRIES * filelist::PAGE_ENTRIES);
+  // And on screen: the cursor box's corner at the song's cell, none at the page's first.
+  std::string dots = read("v.raw");
+  ASSERT_EQ(dots.size(), 640u * 400u);
+  auto corner = [&](int index) {
+    return int(dots[size_t(filelist::cell_y(uint16_t(index))) * 640 + size_t(filelist::cell_x(uint16_t(index)))]);
+  };
+  EXPECT_EQ(corner(castle_index), display::COLOUR_GREEN);
+  EXPECT_EQ(corner(filelist::file_list.page_start), display::COLOUR_BLACK);
   nlohmann::json dump = read_json("d.json");
   EXPECT_EQ(dump["mxdrv"]["playing"], true);
   EXPECT_EQ(dump["mxdrv"]["loaded"]["sha1"], sha1_of(castle));
