@@ -17,7 +17,7 @@ constexpr size_t CHUNK_FRAMES = 4096;
 FlacFile::FlacFile(const std::string& path, uint32_t rate_hz) : path_(path) {
   file_.emplace(path);
   encoder_.reset(FLAC__stream_encoder_new());
-  if (!encoder_) fail("out of memory for the FLAC encoder");
+  if (!encoder_) fail("cannot write " + path_ + ": out of memory for the FLAC encoder");
   FLAC__stream_encoder_set_channels(encoder_.get(), CHANNELS);
   FLAC__stream_encoder_set_bits_per_sample(encoder_.get(), BITS);
   FLAC__stream_encoder_set_sample_rate(encoder_.get(), rate_hz);
@@ -27,10 +27,9 @@ FlacFile::FlacFile(const std::string& path, uint32_t rate_hz) : path_(path) {
       FLAC__stream_encoder_init_stream(encoder_.get(), on_write, seekable ? on_seek : nullptr,
                                        seekable ? on_tell : nullptr, nullptr, this);
   // It writes the signature and the head at once.
+  if (status == FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR) fail_encoding();
   if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
-    fail(status == FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR
-             ? encoder_failure()
-             : std::string("the FLAC encoder refuses: ") + FLAC__StreamEncoderInitStatusString[status]);
+    fail("cannot write " + path_ + ": the FLAC encoder refuses: " + FLAC__StreamEncoderInitStatusString[status]);
   }
 }
 
@@ -72,16 +71,16 @@ FLAC__StreamEncoderTellStatus FlacFile::on_tell(const FLAC__StreamEncoder*, FLAC
   return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
 }
 
-// A write of ours that failed says why itself; anything else is the encoder's own.
-std::string FlacFile::encoder_failure() const {
-  if (write_failure_) return "";
+void FlacFile::fail_encoding() {
+  if (write_failure_) fail(*write_failure_);
   FLAC__StreamEncoderState state = FLAC__stream_encoder_get_state(encoder_.get());
-  if (state == FLAC__STREAM_ENCODER_MEMORY_ALLOCATION_ERROR) return "out of memory for the FLAC encoder";
-  return std::string("the FLAC encoder failed: ") + FLAC__StreamEncoderStateString[state];
+  fail("cannot write " + path_ + ": " +
+       (state == FLAC__STREAM_ENCODER_MEMORY_ALLOCATION_ERROR
+            ? std::string("out of memory for the FLAC encoder")
+            : std::string("the FLAC encoder failed: ") + FLAC__StreamEncoderStateString[state]));
 }
 
-void FlacFile::fail(const std::string& why) {
-  std::string message = write_failure_ ? *write_failure_ : "cannot write " + path_ + ": " + why;
+void FlacFile::fail(const std::string& message) {
   failed_ = true;
   discarding_ = true;
   encoder_.reset();
@@ -89,35 +88,32 @@ void FlacFile::fail(const std::string& why) {
   throw OutputError(message);
 }
 
-void FlacFile::check_open() const {
+void FlacFile::refuse_after_failure() const {
   if (failed_) throw OutputError("cannot write " + path_ + ": an earlier write failed");
 }
 
 void FlacFile::write(std::span<const int16_t> stereo) {
-  check_open();
+  refuse_after_failure();
   if (!file_) throw OutputError("the FLAC file " + path_ + " is already closed");
   size_t frames = stereo.size() / CHANNELS;
   for (size_t done = 0; done < frames;) {
     size_t chunk = std::min(CHUNK_FRAMES, frames - done);
     samples_.assign(stereo.begin() + long(done * CHANNELS), stereo.begin() + long((done + chunk) * CHANNELS));
-    if (!FLAC__stream_encoder_process_interleaved(encoder_.get(), samples_.data(), uint32_t(chunk))) {
-      fail(encoder_failure());
-    }
+    if (!FLAC__stream_encoder_process_interleaved(encoder_.get(), samples_.data(), uint32_t(chunk))) fail_encoding();
     done += chunk;
     frames_written_ += chunk;
   }
 }
 
 void FlacFile::close() {
-  check_open();
+  refuse_after_failure();
   if (!file_) return;
-  if (!FLAC__stream_encoder_finish(encoder_.get()) || write_failure_) fail(encoder_failure());
+  if (!FLAC__stream_encoder_finish(encoder_.get()) || write_failure_) fail_encoding();
   encoder_.reset();
   try {
     file_->commit();
   } catch (const OutputError& error) {
-    write_failure_ = error.what();
-    fail("");
+    fail(error.what());
   }
   file_.reset();
 }

@@ -46,11 +46,11 @@ class FlacFile : public machine::sound::SoundFile {
   static FLAC__StreamEncoderSeekStatus on_seek(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* self);
   static FLAC__StreamEncoderTellStatus on_tell(const FLAC__StreamEncoder*, FLAC__uint64* offset, void* self);
 
-  std::string encoder_failure() const;
-  // Throws the error of our write that failed, else `why`; the file is gone then and
-  // every later call throws too.
-  [[noreturn]] void fail(const std::string& why);
-  void check_open() const;
+  // Throws the error of our own write that failed, else what the encoder says.
+  [[noreturn]] void fail_encoding();
+  // The file is gone, and every later call throws too.
+  [[noreturn]] void fail(const std::string& message);
+  void refuse_after_failure() const;
 
   std::string path_;
   std::optional<machine::OutputFile> file_;

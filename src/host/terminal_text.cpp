@@ -8,6 +8,7 @@ namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
 constexpr std::string_view ELLIPSIS = "\u2026";
+constexpr int ELLIPSIS_COLUMNS = 2;  // ambiguous, as below
 
 struct Range {
   char32_t first, last;
@@ -20,6 +21,16 @@ constexpr Range WIDE[] = {
     {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
     {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFF60},
     {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+};
+// East Asian Ambiguous characters that song titles use (Latin-1 signs, Greek,
+// Cyrillic, quotes and daggers, the reference mark, letterlike signs and arrows,
+// mathematical signs, circled numbers, box drawing, shapes, stars and notes): a
+// terminal set for CJK shows them two columns wide. Counted as two, the line never
+// wraps there; elsewhere it only ends a column or two early.
+constexpr Range AMBIGUOUS[] = {
+    {0x00A7, 0x00A8}, {0x00B0, 0x00B4}, {0x00B6, 0x00B6}, {0x00D7, 0x00D7}, {0x00F7, 0x00F7},
+    {0x0391, 0x03C9}, {0x0401, 0x0451}, {0x2010, 0x2027}, {0x2030, 0x203B}, {0x2100, 0x22FF},
+    {0x2312, 0x2312}, {0x2460, 0x24FF}, {0x2500, 0x257F}, {0x25A0, 0x26FF},
 };
 // Combining marks and zero-width characters, drawn over the character before.
 constexpr Range ZERO_WIDTH[] = {
@@ -35,7 +46,7 @@ bool in(const auto& ranges, char32_t c) {
 
 int width_of(char32_t c) {
   if (in(ZERO_WIDTH, c)) return 0;
-  return in(WIDE, c) ? 2 : 1;
+  return in(WIDE, c) || in(AMBIGUOUS, c) ? 2 : 1;
 }
 
 // The next character, or REPLACEMENT for a byte that starts none (consuming that byte
@@ -115,7 +126,7 @@ std::string terminal_fit(std::string_view utf8, int columns) {
   int total = 0;
   for (const Glyph& glyph : glyphs) total += glyph.columns;
   // Room for the ellipsis when it does not all fit.
-  int room = total <= columns ? columns : columns - 1;
+  int room = total <= columns ? columns : columns - ELLIPSIS_COLUMNS;
   std::string out;
   int used = 0;
   size_t i = 0;
@@ -123,7 +134,7 @@ std::string terminal_fit(std::string_view utf8, int columns) {
     out += glyphs[i].bytes;
     used += glyphs[i].columns;
   }
-  if (i < glyphs.size() && columns > 0) out += ELLIPSIS;
+  if (i < glyphs.size() && columns >= ELLIPSIS_COLUMNS) out += ELLIPSIS;
   return out;
 }
 

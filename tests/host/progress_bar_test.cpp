@@ -3,8 +3,13 @@
 // given; ended with a newline; and nothing at all where the stream is no terminal.
 #include "host/progress_bar.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "host/terminal_text.h"
@@ -45,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"out_of_range", "", -0.5, 0s, 0, 40, "  0% [....................] 0:00  --.-x"},
         LineCase{"hours_and_slow", "", 0.25, 3723s, 1861 * S, 40, " 25% [####.............] 1:02:03   0.5x"},
         LineCase{"title_cut_before_the_bar_grows", "A very long song title indeed", 0.5, 12s, 420 * S, 40,
-                 "A very \u2026   50% [#####.....] 0:12  35.0x"},
+                 "A very\u2026   50% [#####.....] 0:12  35.0x"},
         LineCase{"no_room_for_a_title", "A very long song title indeed", 0.5, 12s, 420 * S, 30,
                  " 50% [#####.....] 0:12  35.0x"},
         LineCase{"no_room_for_a_bar", "Song", 0.5, 12s, 420 * S, 20, " 50% 0:12  35.0x"},
@@ -160,6 +165,74 @@ TEST_F(ProgressBarRun, WritesNothingWhereTheStreamIsNoTerminal) {
     bar.update(0.5, 0);
   }
   EXPECT_EQ(out.str(), "");
+}
+
+// Standard error is `fd`, and $COLUMNS `columns` (unset when none), while it lives.
+class StderrAs {
+ public:
+  StderrAs(int fd, const char* columns) : saved_(dup(STDERR_FILENO)) {
+    if (const char* now = std::getenv("COLUMNS")) saved_columns_ = now;
+    dup2(fd, STDERR_FILENO);
+    if (columns) {
+      setenv("COLUMNS", columns, 1);
+    } else {
+      unsetenv("COLUMNS");
+    }
+  }
+  ~StderrAs() {
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    if (saved_columns_) {
+      setenv("COLUMNS", saved_columns_->c_str(), 1);
+    } else {
+      unsetenv("COLUMNS");
+    }
+  }
+
+ private:
+  int saved_;
+  std::optional<std::string> saved_columns_;
+};
+
+// The terminal's own width wins over $COLUMNS, and is asked anew as it is resized.
+TEST(StderrTerminal, IsATerminalWithTheWidthItHasNow) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal here";
+  int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 57;
+  ASSERT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
+  {
+    StderrAs as(terminal, "132");
+    Terminal stderr_is = stderr_terminal();
+    EXPECT_TRUE(stderr_is.is_terminal);
+    EXPECT_EQ(stderr_is.columns(), 57);
+    size.ws_col = 33;
+    ASSERT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
+    EXPECT_EQ(stderr_is.columns(), 33);
+  }
+  close(terminal);
+  close(master);
+}
+
+TEST(StderrTerminal, OffATerminalItIsNoneAndItsWidthComesFromColumnsOr80) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  struct Case {
+    const char* columns;
+    int width;
+  };
+  for (Case c : {Case{"57", 57}, Case{nullptr, 80}, Case{"", 80}, Case{"wide", 80}, Case{"12x", 80}, Case{"0", 80},
+                 Case{"-40", 80}, Case{"99999999999999999999", 80}}) {
+    StderrAs as(ends[1], c.columns);
+    Terminal stderr_is = stderr_terminal();
+    EXPECT_FALSE(stderr_is.is_terminal);
+    EXPECT_EQ(stderr_is.columns(), c.width) << (c.columns ? c.columns : "unset");
+  }
+  close(ends[0]);
+  close(ends[1]);
 }
 
 }  // namespace

@@ -29,11 +29,16 @@ TEST_P(TerminalText, FitsAndCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, TerminalText,
     testing::Values(TextCase{"fits", "Song", 10, "Song", 4}, TextCase{"exactly", "Song", 4, "Song", 4},
-                    TextCase{"cut", "Songbook", 5, "Song\u2026", 5}, TextCase{"no_room", "Song", 0, "", 0},
+                    TextCase{"cut", "Songbook", 5, "Son\u2026", 5}, TextCase{"no_room", "Song", 0, "", 0},
+                    TextCase{"room_for_the_ellipsis_alone", "Song", 2, "\u2026", 2},
+                    TextCase{"not_even_that", "Song", 1, "", 0},
                     TextCase{"wide", "\u6771\u65b9\u7d05", 6, "\u6771\u65b9\u7d05", 6},
-                    // A wide character is never halved: one column is left unused.
-                    TextCase{"wide_cut", "\u6771\u65b9\u7d05", 5, "\u6771\u65b9\u2026", 5},
-                    TextCase{"wide_cut_odd", "\u6771\u65b9\u7d05", 4, "\u6771\u2026", 3},
+                    // A wide character is never halved: a column is left unused.
+                    TextCase{"wide_cut", "\u6771\u65b9\u7d05", 5, "\u6771\u2026", 4},
+                    TextCase{"wide_cut_even", "\u6771\u65b9\u7d05\u9b54", 6, "\u6771\u65b9\u2026", 6},
+                    // Two wide where a CJK terminal draws them so.
+                    TextCase{"symbols", "\u2605\u266a\u2192\u00d7\u25cb\u03b1", 12,
+                             "\u2605\u266a\u2192\u00d7\u25cb\u03b1", 12},
                     TextCase{"full_width_forms", "\uff21\uff22", 4, "\uff21\uff22", 4},
                     TextCase{"combining_mark", "e\u0301te", 3, "e\u0301te", 3},
                     TextCase{"controls_become_spaces", "a\x1b[31mb\tc\x7f\u009b", 20, "a [31mb c  ", 11},

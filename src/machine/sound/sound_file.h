@@ -10,6 +10,8 @@ namespace machine::sound {
 
 class SoundFile {
  public:
+  // What becomes of a file never closed is each kind's own: a WAV file is closed as far
+  // as it got, a FLAC file (complete only once closed) is dropped.
   virtual ~SoundFile() = default;
 
   // Throws OutputError; the file is then gone and every later call throws too.
