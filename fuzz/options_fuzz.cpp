@@ -1,5 +1,6 @@
 // The command line's sizes against arbitrary text: the values of --mxdrv-buffer,
-// --mem-kib and --zindo-capacity, then more arguments, through the real option parser;
+// --mem-kib and --zindo-capacity, then more arguments, through the real option parser
+// (an export's passes and fade must lie in their ranges too);
 // a machine built from the sizes it takes. The input is NUL-separated arguments, the
 // first three the three values. What the parser takes must lie in its range and read
 // back as the digits given; the machine takes it or refuses it with ConfigError, and
@@ -108,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_range(config.mxdrv_buffer_bytes, 1, machine::MXDRV_BUFFER_BYTES_MAX);
   check_range(config.mem_kib, 0, machine::MEM_KIB_MAX);
   check_range(config.zindo_capacity_bytes, 0, machine::ZINDO_CAPACITY_BYTES_MAX);
+  if (options->export_song) {
+    check_range(options->loops, 1, host::EXPORT_LOOPS_MAX);
+    check_range(options->fade_s, 0, host::EXPORT_FADE_S_MAX);
+    if (!options->song || options->output_path.empty()) std::abort();
+  }
   if (fields.size() == 3 && (std::to_string(config.mxdrv_buffer_bytes) != digits_of(fields[0]) ||
                              std::to_string(config.mem_kib) != digits_of(fields[1]) ||
                              std::to_string(config.zindo_capacity_bytes) != digits_of(fields[2]))) {

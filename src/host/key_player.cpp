@@ -24,19 +24,19 @@ KeyScriptPlayer::KeyScriptPlayer(machine::Machine& machine, const std::vector<Ke
     : machine_(machine), timing_(timing), write_(std::move(write)) {
   if (!write_) write_ = [this](const Capture& capture) { write_capture(machine_, capture); };
   machine::Nanoseconds at_ns = machine_.clock().now_ns();
-  check_length(tokens);
+  check_length(tokens, timing_);
   for (const KeyToken& token : tokens) at_ns = schedule(token, at_ns + timing_.key_gap_ns);
   if (timing_.tail_ns) machine_.clock().schedule_at(at_ns + *timing_.tail_ns, [this] { machine_.request_stop(); });
 }
 
 // Before anything is scheduled, so a refused script leaves nothing on the clock.
-void KeyScriptPlayer::check_length(const std::vector<KeyToken>& tokens) const {
+void KeyScriptPlayer::check_length(const std::vector<KeyToken>& tokens, ScriptTiming timing) {
   machine::Nanoseconds length_ns = 0;
   for (const KeyToken& token : tokens) {
     uint32_t ms = 0;
     if (const auto* hold = std::get_if<KeyHold>(&token)) ms = hold->ms;
     if (const auto* wait = std::get_if<Wait>(&token)) ms = wait->ms;
-    length_ns += timing_.key_gap_ns + ms * machine::NS_PER_MS;
+    length_ns += timing.key_gap_ns + ms * machine::NS_PER_MS;
     if (length_ns > SCRIPT_NS_MAX) throw KeyScriptError("key script: longer than the machine's clock can count");
   }
 }

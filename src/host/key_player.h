@@ -32,13 +32,16 @@ class KeyScriptPlayer {
   KeyScriptPlayer(const KeyScriptPlayer&) = delete;
   KeyScriptPlayer& operator=(const KeyScriptPlayer&) = delete;
 
+  // Throws KeyScriptError for a script longer than the machine's clock can count, as
+  // the constructor would: for a script that is to start later in the run.
+  static void check_length(const std::vector<KeyToken>& tokens, ScriptTiming timing);
+
   // A capture of the script that could not be written; the run was stopped there.
   const std::optional<std::string>& failure() const { return failure_; }
   // The captures of the script whose time never came: the run had ended before.
   std::vector<Capture> missed_captures() const;
 
  private:
-  void check_length(const std::vector<KeyToken>& tokens) const;
   // Schedules one token at `at_ns`; returns when it has finished.
   machine::Nanoseconds schedule(const KeyToken& token, machine::Nanoseconds at_ns);
 

@@ -6,6 +6,8 @@
 
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/progress_bar.h"
+#include "host/song_export.h"
 #include "host/window.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
     return early->status;
   }
   const host::HostOptions& options = std::get<host::HostOptions>(parsed);
+  if (options.export_song) {
+    return host::run_export(options, host::default_program(), std::cout, std::cerr, host::stderr_terminal());
+  }
   if (options.headless) return host::run_headless(options, host::default_program(), std::cout, std::cerr);
   return host::run_window(options, host::default_program(), std::cout, std::cerr);
 }

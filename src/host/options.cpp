@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/export_file.h"
 #include "host/key_script.h"
 #include "host/library.h"
 #include "host/scripted_run.h"
@@ -132,11 +133,20 @@ uint32_t parse_number(const std::string& option, const std::string& text, uint32
   return uint32_t(*value);
 }
 
-// DIR names drive A:'s folder; a file there is refused before the machine is built.
-void check_folder_not_file(const std::string& folder) {
-  std::error_code error;
-  if (!folder.empty() && std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
-    throw BadValue("DIR must be a folder: '" + folder + "' is a file");
+// DIR names drive A:'s folder, or a song file whose folder it is.
+void take_folder_or_song(HostOptions& options) {
+  options.song = song_file_at(options.folder);
+  if (options.song) options.folder = options.song->folder;
+}
+
+// --export names a song file; its folder is drive A:'s.
+void take_export(HostOptions& options, const std::string& song) {
+  options.song = song_file_at(song);
+  if (!options.song) throw BadValue("--export: expected a song file, got the folder '" + song + "'");
+  options.folder = options.song->folder;
+  options.export_song = options.headless = true;
+  if (!export_file_kind(options.output_path)) {
+    throw BadValue("-o: the name's extension chooses the file, .wav or .flac, got '" + options.output_path + "'");
   }
 }
 
@@ -186,13 +196,15 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     return entry.given;
   };
   auto* headless = app.add_flag("--headless", options.headless, "Run without a window, driven by a key script");
-  app.add_option("DIR", options.folder, "Host folder for drive A: (the window's default: the bundled library)")
-      ->type_name("");
+  auto* folder = app.add_option("DIR", options.folder,
+                                 "Host folder for drive A: (the window's default: the bundled library); or a song "
+                                 "file (.MDX, .KDD) in it, chosen on the list and played as RETURN plays it")
+                     ->type_name("");
   app.footer(
       "Arguments after -- are the program's own command line (the selector's L, N and P).\n"
       "Exit status: the program's exit code when it ended; " + std::to_string(STATUS_STILL_RUNNING) +
       " when it was still running at the end; " + std::to_string(STATUS_UNUSABLE) +
-      " for an option, key script or file that cannot be used.");
+      " for an option, key script or file that cannot be used; with --export, 0 once OUT is written.");
   app.add_option("--drive", drives, "Map drive X: to host folder DIR (X= alone: a drive with no disk)")
       ->type_name("X=DIR")
       ->allow_extra_args(false);
@@ -203,12 +215,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       ->allow_extra_args(false);
   number("--mem-kib", config.mem_kib, 0, machine::MEM_KIB_MAX, "KIB", "Conventional memory free for the program's blocks");
   auto* keys = app.add_option("--keys", options.keys, "The key script")->type_name("TOKENS");
-  app.add_option("--keys-file", options.keys_file, "Read the key script from file F")
+  auto* keys_file = app.add_option("--keys-file", options.keys_file, "Read the key script from file F")
       ->type_name("F")
       ->check(FILE_NAME)
       ->excludes(keys);
-  number("--key-gap-ms", options.key_gap_ms, 0, SCRIPT_MS_MAX, "MS", "Virtual time between two tokens");
-  number("--tail-ms", options.tail_ms, 0, SCRIPT_MS_MAX, "MS", "Virtual time to run after the last token");
+  auto* key_gap = number("--key-gap-ms", options.key_gap_ms, 0, SCRIPT_MS_MAX, "MS", "Virtual time between two tokens");
+  auto* tail = number("--tail-ms", options.tail_ms, 0, SCRIPT_MS_MAX, "MS", "Virtual time to run after the last token");
   app.add_option("--screenshot", options.screenshot_path, "640x400 PNG of the screen at the end")
       ->type_name("F.png")
       ->check(FILE_NAME);
@@ -218,9 +230,27 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   app.add_option("--dump", options.dump_path, "The machine's state as JSON at the end")
       ->type_name("F.json")
       ->check(FILE_NAME);
-  app.add_option("--wav", options.wav_path, "The sound of the whole run, 16-bit stereo at 48 kHz")
-      ->type_name("F.wav")
-      ->check(FILE_NAME);
+  auto* wav = app.add_option("--wav", options.wav_path, "The sound of the whole run, 16-bit stereo at 48 kHz")
+                  ->type_name("F.wav")
+                  ->check(FILE_NAME);
+  std::string export_path;
+  auto* export_option =
+      app.add_option("--export", export_path,
+                     "Render the song alone, headless and as fast as the machine runs, into the file -o names")
+          ->type_name("SONG")
+          ->check(FILE_NAME);
+  auto* output = app.add_option("-o,--output", options.output_path,
+                                "The file --export writes, 16-bit stereo at 48 kHz: WAV (.wav) or FLAC (.flac)")
+                     ->type_name("OUT")
+                     ->check(FILE_NAME)
+                     ->needs(export_option);
+  export_option->needs(output);
+  number("--loops", options.loops, 1, EXPORT_LOOPS_MAX, "N",
+         "Passes of the song --export renders before the fade, 2 unless given")
+      ->needs(export_option);
+  number("--fade", options.fade_s, 0, EXPORT_FADE_S_MAX, "SECONDS",
+         "About how long --export's fade lasts, 8 unless given; 0: none (a song that ends by itself ends there)")
+      ->needs(export_option);
   auto* mxdrv_option = app.add_option("--mxdrv", mxdrv, "MXDRV version to load, or none")->type_name("VERSION|none");
   number("--mxdrv-buffer", config.mxdrv_buffer_bytes, 1, machine::MXDRV_BUFFER_BYTES_MAX, "BYTES",
          "MXDRV's song buffer, as far as memory allows");
@@ -231,15 +261,20 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   number("--zindo-capacity", config.zindo_capacity_bytes, 0, machine::ZINDO_CAPACITY_BYTES_MAX, "BYTES",
          "ZINDO's sample memory");
   app.add_option("--zindo-held", config.zindo_held, "The bank ZINDO holds from an earlier run")->type_name("NAME");
-  number("--scale", options.scale, 1, SCALE_MAX, "N",
-         "The window's size in times 640 dots wide (default: the largest that fits the screen)")
-      ->excludes(headless);
-  app.add_option("--aspect", options.aspect, "The dots' shape: 1:1 square, or 4:3 as the PC-98 monitor shows them")
-      ->type_name("1:1|4:3")
-      ->transform(CLI::CheckedTransformer(std::map<std::string, Aspect>{{"1:1", Aspect::SQUARE}, {"4:3", Aspect::MONITOR}}))
-      ->excludes(headless);
-  app.add_flag("--fullscreen", options.fullscreen, "The window on the whole screen")->excludes(headless);
-  app.add_flag("--mute", options.mute, "No sound from the window")->excludes(headless);
+  auto* scale = number("--scale", options.scale, 1, SCALE_MAX, "N",
+                       "The window's size in times 640 dots wide (default: the largest that fits the screen)")
+                    ->excludes(headless);
+  auto* aspect =
+      app.add_option("--aspect", options.aspect, "The dots' shape: 1:1 square, or 4:3 as the PC-98 monitor shows them")
+          ->type_name("1:1|4:3")
+          ->transform(CLI::CheckedTransformer(std::map<std::string, Aspect>{{"1:1", Aspect::SQUARE}, {"4:3", Aspect::MONITOR}}))
+          ->excludes(headless);
+  auto* fullscreen =
+      app.add_flag("--fullscreen", options.fullscreen, "The window on the whole screen")->excludes(headless);
+  auto* mute = app.add_flag("--mute", options.mute, "No sound from the window")->excludes(headless);
+  for (CLI::Option* other : {folder, keys, keys_file, key_gap, tail, wav, scale, aspect, fullscreen, mute}) {
+    export_option->excludes(other);
+  }
 
   try {
     // CLI11 takes the arguments last first.
@@ -248,7 +283,14 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     for (Number& entry : numbers) {
       if (entry.given->count()) *entry.target = parse_number(entry.option, entry.text, entry.least, entry.most);
     }
-    check_folder_not_file(options.folder);
+    if (export_option->count()) {
+      take_export(options, export_path);
+    } else {
+      take_folder_or_song(options);
+    }
+    if (options.song && !config.start.empty()) {
+      throw BadValue("--start: not with a song file: the selector starts in the song's folder, A:\\");
+    }
     config.drives = parse_drives(drives);
     if (!options.folder.empty() && !config.drives.emplace('A', options.folder).second) {
       throw BadValue("DIR and --drive A= both give drive A:");

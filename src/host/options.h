@@ -3,10 +3,12 @@
 // what the machine is made of (MachineConfig) and what the run should do and record.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "host/song_file.h"
 #include "host/window_geometry.h"
 #include "machine/config.h"
 
@@ -14,11 +16,17 @@ namespace host {
 
 // The largest window, in times 640 dots wide.
 constexpr unsigned SCALE_MAX = 16;
+// --loops: as many passes as the selector's L counts; --fade: up to a minute.
+constexpr uint32_t EXPORT_LOOPS_MAX = 127;
+constexpr uint32_t EXPORT_FADE_S_MAX = 60;
 
 struct HostOptions {
   bool headless = false;
   // DIR, the host folder of drive A: (it goes into the machine's drives).
   std::string folder;
+  // A song file given in DIR's place (or to --export): its folder is DIR, and the song
+  // is chosen on the list and played as RETURN plays it.
+  std::optional<SongFile> song;
   machine::MachineConfig machine;
   // The program's own command line: the arguments after "--".
   std::vector<std::string> program_args;
@@ -32,6 +40,13 @@ struct HostOptions {
   std::string vram_path;
   std::string dump_path;
   std::string wav_path;  // the run's sound, 16-bit stereo at 48 kHz
+
+  // --export SONG -o OUT: the song alone, rendered into OUT (WAV or FLAC by its
+  // extension) for `loops` passes and then a fade of about `fade_s` seconds (0: none).
+  bool export_song = false;
+  std::string output_path;
+  uint32_t loops = 2;
+  uint32_t fade_s = 8;
 
   // The window's.
   unsigned scale = 0;  // 0: the largest that fits the screen

@@ -32,12 +32,16 @@ void check_output_paths(const HostOptions& options, const std::vector<KeyToken>&
 
 // Runs `program` on `machine` with the script, writes its standard output to `out` as
 // UTF-8 and the captures the options ask for at the end; each capture of the script
-// that never came because the run had ended gets one line on `errors`. Returns the
-// program's exit code, or STATUS_STILL_RUNNING when the machine was stopped before it
-// ended.
+// that never came because the run had ended gets one line on `errors`. With a song
+// (options.song) the selector opens it first, and the script starts after that; a
+// song that is not on the selector's list throws ConfigError. Returns the program's
+// exit code, or STATUS_STILL_RUNNING when the machine was stopped before it ended.
 int run_scripted(machine::Machine& machine, const machine::ProgramEntry& program, const HostOptions& options,
                  const std::vector<KeyToken>& tokens, ScriptTiming timing, const CaptureWriter& write,
                  std::ostream& out, std::ostream& errors);
+
+// The captures the options ask for at the end of a run.
+void write_end_captures(const HostOptions& options, const CaptureWriter& write);
 
 // Runs `body`; a key script, a configuration or a file that cannot be used gives one
 // line on `errors` and STATUS_UNUSABLE.

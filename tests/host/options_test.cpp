@@ -115,6 +115,37 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_TRUE(o.mute);
                    EXPECT_TRUE(o.machine.drives.empty());
                  }},
+        // A song file in DIR's place: its folder is drive A:; a name for a song that is not
+        // there yet is a song too (the run then says it is missing).
+        GoodCase{{std::string(HERVO_SOURCE_DIR) + "/demo/CASTLE.MDX"},
+                 [](const HostOptions& o) {
+                   ASSERT_TRUE(o.song);
+                   EXPECT_EQ(o.song->name, "CASTLE.MDX");
+                   EXPECT_EQ(o.machine.drives, (Drives{{'A', std::string(HERVO_SOURCE_DIR) + "/demo"}}));
+                   EXPECT_FALSE(o.export_song);
+                 }},
+        GoodCase{{"--headless", "gone.kdd"},
+                 [](const HostOptions& o) {
+                   ASSERT_TRUE(o.song);
+                   EXPECT_EQ(o.song->folder, ".");
+                   EXPECT_EQ(o.machine.drives, (Drives{{'A', "."}}));
+                 }},
+        GoodCase{{"no/such/folder"}, [](const HostOptions& o) { EXPECT_FALSE(o.song); }},
+        GoodCase{{"--export", "x/s.mdx", "-o", "a.FLAC"},
+                 [](const HostOptions& o) {
+                   EXPECT_TRUE(o.export_song);
+                   EXPECT_TRUE(o.headless);
+                   EXPECT_EQ(o.output_path, "a.FLAC");
+                   EXPECT_EQ(o.loops, 2u);
+                   EXPECT_EQ(o.fade_s, 8u);
+                   EXPECT_EQ(o.machine.drives, (Drives{{'A', "x"}}));
+                 }},
+        GoodCase{{"--export", "s.mdx", "--output=a.wav", "--loops", "127", "--fade", "0", "--", "P3"},
+                 [](const HostOptions& o) {
+                   EXPECT_EQ(o.loops, 127u);
+                   EXPECT_EQ(o.fade_s, 0u);
+                   EXPECT_EQ(o.program_args, (std::vector<std::string>{"P3"}));
+                 }},
         // After "--" everything is the program's, even what looks like an option.
         GoodCase{{"--headless", "--", "L3", "--drive", "N"},
                  [](const HostOptions& o) {
@@ -188,8 +219,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
                                          BadCase{{"--zindo", "99999"}, "--zindo"},
                                          BadCase{{"--zindo", "256.00"}, "--zindo"},
                                          BadCase{{"--zindo", "1.5"}, "--zindo"},
-                                         // DIR is a folder; a song there is refused as such.
-                                         BadCase{{std::string(HERVO_SOURCE_DIR) + "/demo/CASTLE.MDX"}, "DIR must be a folder: '"},
+                                         // --export and its options.
+                                         BadCase{{"--export", "s.mdx"}, "--export requires --output"},
+                                         BadCase{{"-o", "a.wav"}, "--output requires --export"},
+                                         BadCase{{"--loops", "3"}, "--loops requires --export"},
+                                         BadCase{{"--export", "s.mdx", "-o", "a.mp3"}, "-o: the name's extension chooses the file, .wav or .flac, got 'a.mp3'"},
+                                         BadCase{{"--export", "s.mdx", "-o", "wav"}, "-o: the name's extension"},
+                                         BadCase{{"--export", "s.mdx", "-o", "a.wav", "--loops", "0"}, "--loops: expected a whole number from 1 to 127"},
+                                         BadCase{{"--export", "s.mdx", "-o", "a.wav", "--loops", "128"}, "--loops"},
+                                         BadCase{{"--export", "s.mdx", "-o", "a.wav", "--fade", "61"}, "--fade: expected a whole number from 0 to 60"},
+                                         BadCase{{"--export", "s.mdx", "-o", "a.wav", "--fade", "2.5"}, "--fade"},
+                                         BadCase{{"--export", "s.mdx", "-o", "a.wav", "--keys", "A"}, "--keys"},
+                                         BadCase{{"--export", "s.mdx", "-o", "a.wav", "--wav", "b.wav"}, "--wav"},
+                                         BadCase{{"--export", "s.mdx", "-o", "a.wav", "songs"}, "DIR"},
+                                         BadCase{{"--export", HERVO_SOURCE_DIR, "-o", "a.wav"}, "--export: expected a song file, got the folder"},
+                                         BadCase{{"--export", "s.mdx", "-o", "a.wav", "--start", "A:\\"}, "--start: not with a song file"},
                                          BadCase{{"--mem-kib", "1", "--mem-kib", "2"}, "--mem-kib"},
                                          BadCase{{"--bogus"}, "--bogus"},
                                          // The selector's own arguments come after "--".

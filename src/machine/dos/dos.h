@@ -55,6 +55,9 @@ class Dos {
   // are matched without regard to case, with or without .COM or .EXE.
   void add_builtin(std::string name, ProgramEntry entry);
 
+  // The drives as DOS sees them, for the host to find a host file by its DOS name.
+  const Drives& drives() const { return drives_; }
+
   // What function 09h printed, as bytes (Shift-JIS).
   const std::string& stdout_bytes() const { return stdout_; }
 

@@ -153,14 +153,16 @@ MixSettings Mxdrv::mix() const { return {*at(uint16_t(BLOCK_OFFSET + BLOCK_PCM_M
 // INT 14h: one tick, then the hook chain, then the end of the interrupt.
 void Mxdrv::on_tick() {
   if (sequencer_.playing()) {
+    uint16_t passes = sequencer_.loop_count();
     sequencer_.tick(mix());
     if (sequencer_.playing()) {
       retime();
+      if (sequencer_.loop_count() != passes) tell_play(PlayEvent::PASSED);
     } else {
       // The timer runs on at Timer B 0 with nothing sequenced until the next play or stop.
       opm_.write(OPM_TIMER_B, 0);
       timer_.set_timer_b(0);
-      if (sequencer_.faded_out()) tell_play(PlayEvent::FADED_OUT);
+      tell_play(sequencer_.faded_out() ? PlayEvent::FADED_OUT : PlayEvent::ENDED);
     }
     if (sequencer_.ended()) set_work8(WORK_END_FLAG, END_FLAG_ENDED);
     refresh();

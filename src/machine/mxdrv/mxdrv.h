@@ -91,10 +91,12 @@ constexpr uint16_t WORK_STATUS = 0x0C;
 constexpr uint8_t END_FLAG_ENDED = 0x80;
 constexpr uint16_t BLOCK_PCM_MUTE = 7;
 
-// The driver's playing as a whole, as the sound hears it, with its virtual time: a
-// song starts, or a fade runs out and stops it.
+// The driver's playing as a whole, with its virtual time: a song starts, a pass of it
+// ends (the play-through count rose and the song plays on), it ends by itself (its
+// last track ended), or a fade runs out and stops it. The last three come from the
+// tick in which they happen.
 struct PlayEvent {
-  enum Kind : uint8_t { STARTED, FADED_OUT };
+  enum Kind : uint8_t { STARTED, PASSED, ENDED, FADED_OUT };
   Kind kind;
   Nanoseconds time_ns;
 };

@@ -73,7 +73,10 @@ void Bios::wait_key(Regs& regs) {
   Cpu& cpu = machine_.cpu();
   bool was_enabled = cpu.interrupt_flag();
   cpu.set_interrupt_flag(true);
-  while (!machine_.keyboard().peek_key()) machine_.idle();
+  while (!machine_.keyboard().peek_key()) {
+    machine_.keyboard().tell_waiting();
+    machine_.idle();
+  }
   cpu.set_interrupt_flag(was_enabled);
   regs.ax = *machine_.keyboard().take_key();
 }
@@ -84,6 +87,7 @@ void Bios::peek_key(Regs& regs) {
   if (word) {
     regs.ax = *word;
   } else {
+    machine_.keyboard().tell_waiting();
     machine_.idle();
   }
 }
@@ -94,6 +98,7 @@ void Bios::take_key(Regs& regs) {
   if (word) {
     regs.ax = *word;
   } else {
+    machine_.keyboard().tell_waiting();
     machine_.idle();
   }
 }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -84,6 +85,15 @@ class Keyboard {
   // The keyboard interrupt's question: was STOP pressed since it last asked?
   bool take_stop();
 
+  // Whoever types for the user (the host) learns here when a program is ready for a
+  // key: `listener` runs each time a program asks the BIOS for one and none waits,
+  // before the BIOS lets time pass. None: nobody listens.
+  void set_wait_listener(std::function<void()> listener) { wait_listener_ = std::move(listener); }
+  // The BIOS's: a program asked for a key and the buffer is empty.
+  void tell_waiting() {
+    if (wait_listener_) wait_listener_();
+  }
+
  private:
   void set_held(uint8_t scan, bool on);
 
@@ -93,6 +103,7 @@ class Keyboard {
   size_t head_ = 0;
   size_t count_ = 0;
   bool stop_pending_ = false;
+  std::function<void()> wait_listener_;
 };
 
 }  // namespace machine::pc98

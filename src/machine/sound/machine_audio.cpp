@@ -49,7 +49,7 @@ void MachineAudio::subscribe() {
       if (!s) return;
       if (e.kind == mxdrv::PlayEvent::STARTED)
         s->mixer.restore(e.time_ns);
-      else
+      else if (e.kind == mxdrv::PlayEvent::FADED_OUT)
         s->mixer.fade_out(e.time_ns, FADED_OUT_NS);
     });
   }

@@ -16,10 +16,11 @@
 #include <string>
 
 #include "machine/core/output_file.h"
+#include "machine/sound/sound_file.h"
 
 namespace machine::sound {
 
-class WavWriter {
+class WavWriter : public SoundFile {
  public:
   // The largest number a RIFF header's size fields hold: the file less 8 bytes.
   static constexpr uint64_t RIFF_LIMIT_BYTES = 0xFFFFFFFFu;
@@ -32,17 +33,15 @@ class WavWriter {
   explicit WavWriter(const std::string& path, uint32_t rate_hz = 48'000,
                      uint64_t riff_limit_bytes = RIFF_LIMIT_BYTES);
   // Closes the file when close() was not called; a failure then goes unreported.
-  ~WavWriter();
+  ~WavWriter() override;
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
-  // Interleaved left/right frames. Throws OutputError; the file is then gone and every
-  // later call throws too.
-  void write(std::span<const int16_t> stereo);
-  // The final header, and the file into place. Throws OutputError.
-  void close();
+  void write(std::span<const int16_t> stereo) override;
+  // The final header, and the file into place.
+  void close() override;
 
-  uint64_t frames_written() const { return data_bytes_ / 4; }
+  uint64_t frames_written() const override { return data_bytes_ / 4; }
 
  private:
   // For what has been written so far.

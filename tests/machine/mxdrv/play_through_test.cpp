@@ -250,3 +250,64 @@ TEST_F(PlayThroughTest, TheAdpcmPartFallsSilentEarlyInTheFade) {
 
 }  // namespace
 }  // namespace machine::mxdrv
+
+namespace machine::mxdrv {
+namespace {
+
+class PlayEvents : public MxdrvTest {
+ protected:
+  void SetUp() override { boot(); }
+
+  // Plays the song and hears the driver's play events; `on_pass` runs at each pass.
+  void hear(const MdxBuilder& song, const std::function<void()>& on_pass = {}) {
+    run([&] {
+      ASSERT_TRUE(load(song.build()));
+      record_ticks();
+      driver()->add_play_listener([&](const PlayEvent& e) {
+        heard_.push_back(e);
+        if (e.kind == PlayEvent::PASSED && on_pass) on_pass();
+      });
+      play();
+      run_ticks(200);
+    });
+  }
+  // The events after the start, as (kind, tick), each checked to carry its tick's time.
+  std::vector<std::pair<PlayEvent::Kind, size_t>> after_start() const {
+    std::vector<std::pair<PlayEvent::Kind, size_t>> events;
+    EXPECT_FALSE(heard_.empty());
+    if (heard_.empty()) return events;
+    EXPECT_EQ(heard_[0].kind, PlayEvent::STARTED);
+    for (size_t i = 1; i < heard_.size(); ++i) {
+      auto tick = std::find_if(ticks_.begin(), ticks_.end(), [&](const TickSeen& t) { return t.time_ns == heard_[i].time_ns; });
+      EXPECT_NE(tick, ticks_.end()) << "event " << i << " came from no tick";
+      events.emplace_back(heard_[i].kind, size_t(tick - ticks_.begin()) + 1);
+    }
+    return events;
+  }
+
+  std::vector<PlayEvent> heard_;
+};
+
+TEST_F(PlayEvents, ASongThatEndsByItselfIsHeardEndingInItsLastTick) {
+  MdxBuilder song;
+  song.track(0).note(0x30, 4).end();
+  hear(song);
+  EXPECT_EQ(after_start(), (std::vector<std::pair<PlayEvent::Kind, size_t>>{{PlayEvent::ENDED, 5}}));
+}
+
+// A pass every 4 ticks (5, 9, ...); the fade called in tick 9 steps every 2 ticks and
+// ends the song in tick 9 + 63 x 2, with no pass told after it.
+TEST_F(PlayEvents, EachPassAndTheFadesEndAreHeardFromTheirTicks) {
+  MdxBuilder song;
+  song.track(0).loop_point().note(0x30, 4).loop();
+  hear(song, [this] {
+    if (driver()->sequencer().loop_count() == 2) driver()->fade(0);
+  });
+  std::vector<std::pair<PlayEvent::Kind, size_t>> expected;
+  for (size_t tick = 5; tick < 135; tick += 4) expected.emplace_back(PlayEvent::PASSED, tick);
+  expected.emplace_back(PlayEvent::FADED_OUT, 135);
+  EXPECT_EQ(after_start(), expected);
+}
+
+}  // namespace
+}  // namespace machine::mxdrv
