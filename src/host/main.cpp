@@ -6,9 +6,11 @@
 
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/start_timing.h"
 #include "host/window.h"
 
 int main(int argc, char** argv) {
+  host::StartTiming timing;
   std::vector<std::string> args(argv + 1, argv + argc);
   host::ParseResult parsed = host::parse_options(args);
   if (const auto* early = std::get_if<host::EarlyExit>(&parsed)) {
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
     return early->status;
   }
   const host::HostOptions& options = std::get<host::HostOptions>(parsed);
+  timing.end_phase("options");
   if (options.headless) return host::run_headless(options, host::default_program(), std::cout, std::cerr);
-  return host::run_window(options, host::default_program(), std::cout, std::cerr);
+  return host::run_window(options, host::default_program(), timing, std::cout, std::cerr);
 }

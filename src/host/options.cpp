@@ -240,6 +240,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       ->excludes(headless);
   app.add_flag("--fullscreen", options.fullscreen, "The window on the whole screen")->excludes(headless);
   app.add_flag("--mute", options.mute, "No sound from the window")->excludes(headless);
+  app.add_flag("--verbose", options.verbose, "Print on stderr how long the start took, up to the first picture")
+      ->excludes(headless);
 
   try {
     // CLI11 takes the arguments last first.

@@ -31,6 +31,16 @@ void start_video() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw NoDisplay("no display to open a window on");
   }
+  // On X, SDL's software renderer puts the picture into the window through shared
+  // memory and is ready at once; an OpenGL renderer first loads the GL driver, which
+  // takes longer than all the rest of hervo's start. Scaling 640 x 400 dots by a whole
+  // number costs the software one about a millisecond a picture, and only a changed
+  // picture is drawn. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
+  // environment still decide otherwise.
+  if (driver == "x11") {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
 }
 
 }  // namespace
