@@ -90,6 +90,7 @@ class WindowRun {
     std::swap(frame_, shown_frame_);
     if (!first_shown_) timing_.end_phase("program");
     window_.show(shown_frame_);
+    redraw_due_ = false;
     if (!first_shown_) {
       first_shown_ = true;
       timing_.end_phase("picture");
@@ -104,6 +105,7 @@ class WindowRun {
     poll_events();
     if (window_.lost()) return machine_.request_stop();
     show();
+    redraw_if_due();
     show_title();
     machine_.clock().schedule_in(REFRESH_NS, [this] { refresh(); });
   }
@@ -119,12 +121,20 @@ class WindowRun {
     window_.set_title(title.empty() ? "HERVO" : "HERVO - " + machine::sjis_to_utf8(title));
   }
 
+  // An uncovered or resized window is drawn again once its events are read (and not
+  // at all when a new picture comes with them).
   bool handle(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT &&
         (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-      window_.redraw();
+      redraw_due_ = true;
     }
     return input_.handle(event);
+  }
+
+  void redraw_if_due() {
+    if (!redraw_due_) return;
+    redraw_due_ = false;
+    window_.redraw();
   }
 
   bool poll_events() {
@@ -143,7 +153,9 @@ class WindowRun {
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, int(std::min<decltype(ms)>(ms, INT32_MAX)))) return false;
     bool input = handle(event);
-    return poll_events() || input;
+    input = poll_events() || input;
+    redraw_if_due();
+    return input;
   }
 
   machine::Machine& machine_;
@@ -154,6 +166,7 @@ class WindowRun {
   std::vector<uint32_t> frame_;
   std::vector<uint32_t> shown_frame_;
   bool first_shown_ = false;
+  bool redraw_due_ = false;
   std::vector<uint8_t> shown_sources_;
   std::string shown_title_;
   WallPacer pacer_;
