@@ -272,7 +272,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   auto* fullscreen =
       app.add_flag("--fullscreen", options.fullscreen, "The window on the whole screen")->excludes(headless);
   auto* mute = app.add_flag("--mute", options.mute, "No sound from the window")->excludes(headless);
-  for (CLI::Option* other : {folder, keys, keys_file, key_gap, tail, wav, scale, aspect, fullscreen, mute}) {
+  auto* verbose =
+      app.add_flag("--verbose", options.verbose, "Print on stderr how long the start took, up to the first picture")
+          ->excludes(headless);
+  for (CLI::Option* other : {folder, keys, keys_file, key_gap, tail, wav, scale, aspect, fullscreen, mute, verbose}) {
     export_option->excludes(other);
   }
 

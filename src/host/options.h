@@ -53,6 +53,7 @@ struct HostOptions {
   Aspect aspect = Aspect::SQUARE;
   bool fullscreen = false;
   bool mute = false;
+  bool verbose = false;  // how long the start took, on stderr
 };
 
 // The outcome of reading the command line: options to run with, or an exit right away

@@ -31,6 +31,18 @@ void start_video() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw NoDisplay("no display to open a window on");
   }
+  // On X the window's surface is X's own shared memory, not a texture of a renderer
+  // that SDL would make for it (SDL_FRAMEBUFFER_ACCELERATION in the environment still
+  // decides otherwise).
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+[[noreturn]] void cannot_draw(SDL_Window* window, SDL_Surface* frame) {
+  std::string why = SDL_GetError();
+  SDL_FreeSurface(frame);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  throw NoDisplay("cannot draw in a window: " + why);
 }
 
 }  // namespace
@@ -56,19 +68,8 @@ ScreenWindow::ScreenWindow(unsigned scale, Aspect aspect, bool fullscreen) : asp
   watch_x_connection(window_);
   SDL_Point smallest = picture_size(1, aspect_);
   SDL_SetWindowMinimumSize(window_, smallest.x, smallest.y);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
-                                 SCREEN_HEIGHT);
-  }
-  if (!texture_) {
-    std::string why = SDL_GetError();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw NoDisplay("cannot draw in a window: " + why);
-  }
+  frame_ = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, SDL_PIXELFORMAT_RGB888);
+  if (!frame_ || !SDL_GetWindowSurface(window_)) cannot_draw(window_, frame_);
   largest_ = largest_size();
   SDL_SetWindowMaximumSize(window_, largest_.x, largest_.y);
   SDL_ShowWindow(window_);
@@ -81,11 +82,6 @@ SDL_Point ScreenWindow::largest_size() const {
   int display = SDL_GetWindowDisplayIndex(window_);
   if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
     largest = {std::min(largest.x, bounds.w), std::min(largest.y, bounds.h)};
-  }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    if (info.max_texture_width > 0) largest.x = std::min(largest.x, info.max_texture_width);
-    if (info.max_texture_height > 0) largest.y = std::min(largest.y, info.max_texture_height);
   }
   SDL_Point smallest = picture_size(1, aspect_);
   return {std::max(largest.x, smallest.x), std::max(largest.y, smallest.y)};
@@ -133,33 +129,40 @@ bool ScreenWindow::fit() {
 
 ScreenWindow::~ScreenWindow() {
   if (lost()) return;  // what was on the display went with it
-  SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(frame_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void ScreenWindow::show(const std::vector<uint32_t>& frame) {
   if (lost()) return;
-  SDL_UpdateTexture(texture_, nullptr, frame.data(), SCREEN_WIDTH * int(sizeof(uint32_t)));
+  SDL_ConvertPixels(SCREEN_WIDTH, SCREEN_HEIGHT, SDL_PIXELFORMAT_RGB888, frame.data(),
+                    SCREEN_WIDTH * int(sizeof(uint32_t)), frame_->format->format, frame_->pixels, frame_->pitch);
   redraw();
 }
 
 void ScreenWindow::redraw() {
-  if (lost() || !fit()) return;
-  draw();
-  SDL_RenderPresent(renderer_);
+  if (lost() || !fit() || !draw()) return;
+  SDL_UpdateWindowSurface(window_);
 }
 
 std::vector<uint8_t> ScreenWindow::picture() {
-  // The back buffer is read before it is presented: after that its content is undefined.
-  draw();
-  SDL_Rect rect = picture_rect();
-  std::vector<uint32_t> dots(size_t(rect.w) * size_t(rect.h));
-  bool read = SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGB888, dots.data(), rect.w * 4) == 0;
-  SDL_RenderPresent(renderer_);
   std::vector<uint8_t> rgb(SCREEN_DOTS * 3, 0);
-  if (!read || rect.w < SCREEN_WIDTH || rect.h < SCREEN_HEIGHT) return rgb;
+  if (lost() || !fit() || !draw()) return rgb;
+  SDL_UpdateWindowSurface(window_);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Rect rect = picture_rect();
+  if (!surface || rect.w < SCREEN_WIDTH || rect.h < SCREEN_HEIGHT || rect.x < 0 || rect.y < 0 ||
+      rect.x + rect.w > surface->w || rect.y + rect.h > surface->h) {
+    return rgb;
+  }
+  std::vector<uint32_t> dots(size_t(rect.w) * size_t(rect.h));
+  const uint8_t* first = static_cast<const uint8_t*>(surface->pixels) + size_t(rect.y) * size_t(surface->pitch) +
+                         size_t(rect.x) * surface->format->BytesPerPixel;
+  if (SDL_ConvertPixels(rect.w, rect.h, surface->format->format, first, surface->pitch, SDL_PIXELFORMAT_RGB888,
+                        dots.data(), rect.w * 4) != 0) {
+    return rgb;
+  }
   uint8_t* out = rgb.data();
   // Each PC-98 dot from the middle of the dots it is drawn on.
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
@@ -177,15 +180,17 @@ std::vector<uint8_t> ScreenWindow::picture() {
 
 SDL_Rect ScreenWindow::picture_rect() const {
   SDL_Point output{};
-  SDL_GetRendererOutputSize(renderer_, &output.x, &output.y);
+  SDL_GetWindowSizeInPixels(window_, &output.x, &output.y);
   return picture_place(output, aspect_, fullscreen());
 }
 
-void ScreenWindow::draw() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+bool ScreenWindow::draw() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return false;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   SDL_Rect rect = picture_rect();
-  SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+  SDL_BlitScaled(frame_, nullptr, surface, &rect);
+  return true;
 }
 
 }  // namespace host

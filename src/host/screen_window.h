@@ -2,8 +2,14 @@
 // The window the PC-98 screen is shown in: 640 x 400 dots scaled by a whole number,
 // as large as the window allows, centred on black (so the aspect stays whatever size
 // the user gives the window); on the whole screen, as large as its shape allows.
+//
+// The picture is scaled into the window's own surface, which SDL puts on X through
+// shared memory: that is ready as soon as the window is, where a renderer of SDL's
+// first loads the GL driver, which takes longer than all the rest of hervo's start.
+// Scaling by a whole number costs about a millisecond a picture (a few on a 4K
+// screen), and only a changed picture is drawn.
 
-#include <SDL_render.h>
+#include <SDL_surface.h>
 #include <SDL_video.h>
 
 #include <stdexcept>
@@ -34,14 +40,14 @@ class ScreenWindow {
   // Shows the frame (00RRGGBBh dots).
   void show(const std::vector<uint32_t>& frame);
   // Draws the shown frame again (after the window was uncovered or resized). A window
-  // made larger than the renderer can draw or the display show is first made smaller
-  // again, and nothing is drawn while it is still too large.
+  // made larger than the display shows is first made smaller again, and nothing is
+  // drawn while it is still too large.
   void redraw();
   // What the window shows of the frame, taken back from the screen: one dot per PC-98
   // dot, RGB, as a screenshot holds it. Not once the display is lost.
   std::vector<uint8_t> picture();
   // The connection to the display broke: nothing is shown any more, and the window and
-  // its renderer are left as they are (there is no one to tell).
+  // its surface are left as they are (there is no one to tell).
   bool lost() const { return x_connection_lost(); }
 
   // The scale the window was opened at.
@@ -57,9 +63,10 @@ class ScreenWindow {
   SDL_Rect picture_rect() const;
 
  private:
-  void draw();
-  // The largest window the renderer can draw (its largest texture) and the display
-  // show, and at most LARGEST_SCALE times the PC-98 screen.
+  // The frame centred on black in the window's surface; false when there is no surface.
+  bool draw();
+  // The largest window the display shows, and at most LARGEST_SCALE times the PC-98
+  // screen.
   SDL_Point largest_size() const;
   // Brings the window back within largest_; false while it is still larger.
   bool fit();
@@ -69,8 +76,7 @@ class ScreenWindow {
   Aspect aspect_;
   unsigned scale_ = 1;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* frame_ = nullptr;  // the shown frame, 640 x 400
   SDL_Point largest_{};
   SDL_Rect windowed_{};  // the window's place before it went to the whole screen
 };

@@ -4,8 +4,8 @@
 
 namespace host {
 
-WallPacer::WallPacer(machine::Nanoseconds start_ns, Now now, Wait wait)
-    : now_(std::move(now)), wait_(std::move(wait)), anchor_ns_(start_ns), anchor_wall_(now_()) {}
+WallPacer::WallPacer(machine::Nanoseconds start_ns, WallTime start_wall, Now now, Wait wait)
+    : now_(std::move(now)), wait_(std::move(wait)), anchor_ns_(start_ns), anchor_wall_(start_wall) {}
 
 void WallPacer::wait_for(machine::Nanoseconds virtual_ns) {
   if (virtual_ns == UINT64_MAX) {

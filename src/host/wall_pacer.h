@@ -23,8 +23,9 @@ class WallPacer {
   // How long one wait lasts when the machine has no event to wait for.
   static constexpr std::chrono::milliseconds IDLE_WAIT{50};
 
-  // Virtual time `start_ns` stands at the wall time of now.
-  WallPacer(machine::Nanoseconds start_ns, Now now, Wait wait);
+  // Virtual time `start_ns` stands at wall time `start_wall`; when that has passed, the
+  // machine first makes up the time since (as far as MAX_LAG allows).
+  WallPacer(machine::Nanoseconds start_ns, WallTime start_wall, Now now, Wait wait);
 
   // Returns when the wall clock has reached virtual time `virtual_ns`, or earlier when
   // input came.

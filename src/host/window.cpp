@@ -20,6 +20,7 @@
 #include "host/x_connection.h"
 #include "machine/core/sjis.h"
 #include "machine/mxdrv/mxdrv.h"
+#include "machine/pc98/cg_fonts.h"
 
 namespace host {
 namespace {
@@ -50,12 +51,16 @@ machine::MachineConfig with_drive_a(const HostOptions& options) {
 // The machine, its window and the host's events, for one run.
 class WindowRun {
  public:
-  WindowRun(machine::Machine& machine, ScreenWindow& window)
+  // `verbose`: where the start's timing goes with the first picture (null: nowhere).
+  WindowRun(machine::Machine& machine, ScreenWindow& window, StartTiming& timing, std::ostream* verbose)
       : machine_(machine),
         window_(window),
+        timing_(timing),
+        verbose_(verbose),
         input_(machine),
         frame_(SCREEN_DOTS),
-        pacer_(machine.clock().now_ns(), std::chrono::steady_clock::now,
+        shown_frame_(SCREEN_DOTS, 0),
+        pacer_(machine.clock().now_ns(), timing.started(), std::chrono::steady_clock::now,
                [this](std::chrono::nanoseconds time) { return wait_events(time); }) {
     input_.on_fullscreen_key([this] { window_.toggle_fullscreen(); });
     machine_.set_pacer([this](machine::Nanoseconds virtual_ns) { pacer_.wait_for(virtual_ns); });
@@ -74,13 +79,23 @@ class WindowRun {
   }
 
  private:
-  // A new picture only when something it is made from changed.
+  // A new picture only when something it is made from changed, and only when it looks
+  // different from the one shown (the window opens black).
   void show() {
     std::vector<uint8_t> sources = screen_sources(machine_);
     if (sources == shown_sources_) return;
     shown_sources_ = std::move(sources);
     render_frame(machine_, std::span<uint32_t, SCREEN_DOTS>(frame_));
-    window_.show(frame_);
+    if (frame_ == shown_frame_) return;
+    std::swap(frame_, shown_frame_);
+    if (!first_shown_) timing_.end_phase("program");
+    window_.show(shown_frame_);
+    redraw_due_ = false;
+    if (!first_shown_) {
+      first_shown_ = true;
+      timing_.end_phase("picture");
+      if (verbose_) *verbose_ << "hervo: " << timing_.report() << "\n" << std::flush;
+    }
   }
 
   // Runs from the clock: a busy program is held to the wall clock here as well. A lost
@@ -90,6 +105,7 @@ class WindowRun {
     poll_events();
     if (window_.lost()) return machine_.request_stop();
     show();
+    redraw_if_due();
     show_title();
     machine_.clock().schedule_in(REFRESH_NS, [this] { refresh(); });
   }
@@ -105,12 +121,20 @@ class WindowRun {
     window_.set_title(title.empty() ? "HERVO" : "HERVO - " + machine::sjis_to_utf8(title));
   }
 
+  // An uncovered or resized window is drawn again once its events are read (and not
+  // at all when a new picture comes with them).
   bool handle(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT &&
         (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-      window_.redraw();
+      redraw_due_ = true;
     }
     return input_.handle(event);
+  }
+
+  void redraw_if_due() {
+    if (!redraw_due_) return;
+    redraw_due_ = false;
+    window_.redraw();
   }
 
   bool poll_events() {
@@ -129,13 +153,20 @@ class WindowRun {
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, int(std::min<decltype(ms)>(ms, INT32_MAX)))) return false;
     bool input = handle(event);
-    return poll_events() || input;
+    input = poll_events() || input;
+    redraw_if_due();
+    return input;
   }
 
   machine::Machine& machine_;
   ScreenWindow& window_;
+  StartTiming& timing_;
+  std::ostream* verbose_;
   WindowInput input_;
   std::vector<uint32_t> frame_;
+  std::vector<uint32_t> shown_frame_;
+  bool first_shown_ = false;
+  bool redraw_due_ = false;
   std::vector<uint8_t> shown_sources_;
   std::string shown_title_;
   WallPacer pacer_;
@@ -143,13 +174,15 @@ class WindowRun {
 
 }  // namespace
 
-int run_window(const HostOptions& options, const machine::ProgramEntry& program, std::ostream& out,
-               std::ostream& errors) {
+int run_window(const HostOptions& options, const machine::ProgramEntry& program, StartTiming& start,
+               std::ostream& out, std::ostream& errors) {
   SdlQuit sdl_quit;
   return unless_unusable(errors, [&] {
     std::vector<KeyToken> tokens = read_key_script(options);
     check_output_paths(options, tokens);
     machine::MachineConfig config = with_drive_a(options);
+    // Read while SDL opens the window: the first picture's text is drawn from them.
+    machine::pc98::load_cg_fonts_ahead(config.font_dir);
     std::optional<ScreenWindow> window;
     try {
       window.emplace(options.scale, options.aspect, options.fullscreen);
@@ -160,7 +193,9 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
     if (window->scale() < options.scale) {
       errors << "hervo: --scale " << options.scale << " does not fit the screen; scale " << window->scale() << "\n";
     }
+    start.end_phase("display");
     machine::Machine machine(config);
+    start.end_phase("machine");
     AudioRing ring;
     std::optional<AudioOutput> audio;
     if (!options.mute) {
@@ -169,7 +204,8 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
     }
     SignalStop signals(machine);
     RunSound sound(machine, options.wav_path, audio && audio->playing() ? &ring : nullptr);
-    WindowRun run(machine, *window);
+    start.end_phase("sound");
+    WindowRun run(machine, *window, start, options.verbose ? &errors : nullptr);
     ScriptTiming timing{options.key_gap_ms * machine::NS_PER_MS, std::nullopt};
     int status = run_scripted(machine, program, options, tokens, timing,
                               [&run](const Capture& capture) { run.write(capture); }, out, errors);

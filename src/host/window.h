@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "host/options.h"
+#include "host/start_timing.h"
 #include "machine/program.h"
 
 namespace host {
@@ -19,7 +20,10 @@ namespace host {
 // connection to it was lost, or an option, the key script, a file or the machine's
 // configuration cannot be used. A stopped run (a lost display too) still writes its
 // captures and its sound file. The program's standard output goes to `out` as UTF-8.
-int run_window(const HostOptions& options, const machine::ProgramEntry& program, std::ostream& out,
-               std::ostream& errors);
+// The machine starts with hervo (`start`'s start): the time the window takes to open
+// it makes up at once, so that its first picture comes as soon as the window can show
+// it; with --verbose, `start` with its last phases goes to `errors` then.
+int run_window(const HostOptions& options, const machine::ProgramEntry& program, StartTiming& start,
+               std::ostream& out, std::ostream& errors);
 
 }  // namespace host

@@ -32,6 +32,7 @@ TEST(Options, DefaultsMatchTheRunnersInterface) {
   EXPECT_EQ(window.aspect, Aspect::SQUARE);
   EXPECT_FALSE(window.fullscreen);
   EXPECT_FALSE(window.mute);
+  EXPECT_FALSE(window.verbose);
 }
 
 struct GoodCase {
@@ -107,12 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         GoodCase{{"songs", "--drive", "B=/more"},
                  [](const HostOptions& o) { EXPECT_EQ(o.machine.drives, (Drives{{'A', "songs"}, {'B', "/more"}})); }},
-        GoodCase{{"--scale", "3", "--fullscreen", "--mute", "--aspect", "4:3"},
+        GoodCase{{"--scale", "3", "--fullscreen", "--mute", "--aspect", "4:3", "--verbose"},
                  [](const HostOptions& o) {
                    EXPECT_EQ(o.scale, 3u);
                    EXPECT_EQ(o.aspect, Aspect::MONITOR);
                    EXPECT_TRUE(o.fullscreen);
                    EXPECT_TRUE(o.mute);
+                   EXPECT_TRUE(o.verbose);
                    EXPECT_TRUE(o.machine.drives.empty());
                  }},
         // A song file in DIR's place: its folder is drive A:; a name for a song that is not
@@ -244,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadOptions,
                                          BadCase{{"--headless", "--aspect", "4:3"}, "--aspect"},
                                          BadCase{{"--headless", "--scale", "3"}, "--scale"},
                                          BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},
-                                         BadCase{{"--headless", "--mute"}, "--mute"}));
+                                         BadCase{{"--headless", "--mute"}, "--mute"},
+                                         BadCase{{"--headless", "--verbose"}, "--verbose"}));
 
 TEST(Options, VersionGoesOutWithStatus0) {
   for (auto args : {std::vector<std::string>{"--version"}, std::vector<std::string>{"songs", "--version", "--scale", "3"}}) {

@@ -29,7 +29,7 @@ class Pacing : public testing::Test {
   WallPacer::WallTime now = start;
   std::vector<std::chrono::nanoseconds> sleeps;
   std::optional<std::chrono::nanoseconds> input_after;
-  WallPacer pacer{0, [this] { return now; }, [this](std::chrono::nanoseconds time) { return sleep(time); }};
+  WallPacer pacer{0, start, [this] { return now; }, [this](std::chrono::nanoseconds time) { return sleep(time); }};
 };
 
 TEST_F(Pacing, SleepsUntilTheWallClockReachesTheVirtualTime) {
@@ -49,6 +49,17 @@ TEST_F(Pacing, ATimeAlreadyPassedDoesNotSleep) {
   pacer.wait_for(60 * NS_PER_MS);
   EXPECT_EQ(now - start, 60ms);
   EXPECT_EQ(sleeps, (std::vector<std::chrono::nanoseconds>{10ms}));
+}
+
+// The window's machine starts at hervo's start: the time the window took to open is
+// made up before the pacer holds it back.
+TEST_F(Pacing, AStartInThePastIsMadeUpFirst) {
+  WallPacer started_earlier{0, now - 30ms, [this] { return now; },
+                            [this](std::chrono::nanoseconds time) { return sleep(time); }};
+  started_earlier.wait_for(30 * NS_PER_MS);
+  EXPECT_TRUE(sleeps.empty());
+  started_earlier.wait_for(45 * NS_PER_MS);
+  EXPECT_EQ(sleeps, (std::vector<std::chrono::nanoseconds>{15ms}));
 }
 
 TEST_F(Pacing, InputEndsTheSleepAtOnce) {

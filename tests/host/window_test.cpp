@@ -72,6 +72,29 @@ TEST_F(Window, OnADisplayShowsTheLibraryAndEndsWithEsc) {
   }
 }
 
+// --verbose: one line once the first picture is on screen, its phases adding up to the
+// time it names.
+TEST_F(Window, VerboseTellsHowLongTheStartTookToTheFirstPicture) {
+  if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
+  EXPECT_EQ(hervo("", "--mute --verbose --keys 'wait:300 ESC'"), 0) << read("err.txt");
+  std::string line = read("err.txt");
+  ASSERT_EQ(line.find('\n'), line.size() - 1) << line;
+  const std::string opening = "hervo: first picture ";
+  ASSERT_EQ(line.rfind(opening, 0), 0u) << line;
+  double total = std::stod(line.substr(opening.size()));
+  double sum = 0;
+  size_t at = line.find(':', opening.size());
+  for (const char* phase : {"loading", "options", "display", "machine", "sound", "program", "picture"}) {
+    size_t named = line.find(std::string(" ") + phase + " ", at);
+    ASSERT_NE(named, std::string::npos) << phase << ": " << line;
+    sum += std::stod(line.substr(named + std::strlen(phase) + 2));
+    at = named;
+  }
+  EXPECT_GT(total, 0) << line;
+  // Each figure is rounded to 0.1 ms.
+  EXPECT_NEAR(sum, total, 0.05 * 8) << line;
+}
+
 // hervo started in the background, its output in the folder's out.txt and err.txt.
 struct Started {
   pid_t pid = -1;

@@ -15,9 +15,6 @@ constexpr uint8_t LINE_LEFT_HALF = 0x20;
 
 // A3h holds the first JIS byte less this.
 constexpr int FIRST_BYTE_BIAS = 0x20;
-constexpr int JIS_FIRST = 0x21;
-constexpr int JIS_LAST = 0x7E;
-constexpr int JIS_SPAN = JIS_LAST - JIS_FIRST + 1;
 
 bool in_jis_range(int byte) { return byte >= JIS_FIRST && byte <= JIS_LAST; }
 
@@ -49,29 +46,13 @@ std::array<uint16_t, 16> CgRom::kanji_glyph(uint16_t jis) const {
   return kanji()[size_t((first - JIS_FIRST) * JIS_SPAN + (second - JIS_FIRST))];
 }
 
-const CgRom::AnkTable& CgRom::ank() const {
-  if (!ank_) {
-    ank_.emplace();
-    if (std::optional<PcfFont> font = load_pcf(font_dir_ + "/shnm8x16r.pcf.gz")) {
-      for (int code = 0; code < 256; ++code) {
-        GlyphCell cell = font->cell16(uint16_t(code)).value_or(GlyphCell{});
-        for (size_t r = 0; r < cell.size(); ++r) (*ank_)[size_t(code)][r] = uint8_t(cell[r] >> 8);
-      }
-    }
-  }
+const AnkTable& CgRom::ank() const {
+  if (!ank_) ank_ = ank_table(font_dir_);
   return *ank_;
 }
 
-const CgRom::KanjiTable& CgRom::kanji() const {
-  if (!kanji_) {
-    kanji_.emplace(size_t(JIS_SPAN) * JIS_SPAN);
-    if (std::optional<PcfFont> font = load_pcf(font_dir_ + "/shnmk16.pcf.gz")) {
-      for (int first = JIS_FIRST; first <= JIS_LAST; ++first)
-        for (int second = JIS_FIRST; second <= JIS_LAST; ++second)
-          (*kanji_)[size_t((first - JIS_FIRST) * JIS_SPAN + (second - JIS_FIRST))] =
-              font->cell16(uint16_t(first << 8 | second)).value_or(GlyphCell{});
-    }
-  }
+const KanjiTable& CgRom::kanji() const {
+  if (!kanji_) kanji_ = kanji_table(font_dir_);
   return *kanji_;
 }
 

@@ -3,7 +3,7 @@
 // <font_dir>/shnmk16.pcf.gz for JIS X 0208 (16 x 16, encoded by the JIS row-cell code)
 // and <font_dir>/shnm8x16r.pcf.gz for the 8 x 16 half-width set (JIS X 0201). A code
 // the font lacks, or a font that is missing or damaged, reads as blank dots. The fonts
-// are read on first use.
+// are read on first use, or taken as read already in the process (cg_fonts.h).
 //
 // Ports (all 8-bit)
 //   68h  w   mode flip-flop 1: 0Ah code access, 0Bh dot access (other flip-flops ignored)
@@ -16,12 +16,11 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "machine/core/io_bus.h"
-#include "machine/pc98/pcf_font.h"
+#include "machine/pc98/cg_fonts.h"
 
 namespace machine::pc98 {
 
@@ -35,17 +34,13 @@ class CgRom {
   std::array<uint16_t, 16> kanji_glyph(uint16_t jis) const;
 
  private:
-  using AnkTable = std::array<std::array<uint8_t, 16>, 256>;
-  // JIS rows and cells 21h-7Eh, 94 x 94 glyphs.
-  using KanjiTable = std::vector<GlyphCell>;
-
   const AnkTable& ank() const;
   const KanjiTable& kanji() const;
   uint8_t read_dots() const;
 
   std::string font_dir_;
-  mutable std::optional<AnkTable> ank_;
-  mutable std::optional<KanjiTable> kanji_;
+  mutable std::shared_ptr<const AnkTable> ank_;
+  mutable std::shared_ptr<const KanjiTable> kanji_;
 
   bool dot_access_ = false;
   uint8_t code_low_ = 0;   // A1h

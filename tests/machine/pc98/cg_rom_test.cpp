@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "machine/machine.h"
+#include "machine/pc98/cg_fonts.h"
 #include "machine/pc98/cg_rom.h"
 #include "machine/pc98/pcf_font.h"
 #include "runtime/cpu.h"
@@ -108,6 +109,24 @@ TEST(CgRomFonts, AMissingOrDamagedFontFolderGivesBlankGlyphs) {
     EXPECT_EQ(m.cg_rom().ank_glyph('A'), (std::array<uint8_t, 16>{})) << dir;
   }
   std::filesystem::remove_all(damaged);
+}
+
+// The tables are made once for the same files, and again for a file that changed.
+TEST(CgRomFonts, MachinesShareTheFontsReadUntilAFileChanges) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hervo_cg_shared_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(FONT_DIR + "/shnm8x16r.pcf.gz", dir / "shnm8x16r.pcf.gz");
+  load_cg_fonts_ahead(dir.string());
+  std::shared_ptr<const AnkTable> first = ank_table(dir.string());
+  EXPECT_EQ(ank_table(dir.string()), first);
+  MachineConfig config;
+  config.font_dir = dir.string();
+  EXPECT_EQ(Machine(config).cg_rom().ank_glyph('A'), (*first)['A']);
+  ASSERT_NE((*first)['A'], (std::array<uint8_t, 16>{}));
+
+  std::ofstream(dir / "shnm8x16r.pcf.gz", std::ios::binary | std::ios::trunc) << "not a font";
+  EXPECT_EQ(Machine(config).cg_rom().ank_glyph('A'), (std::array<uint8_t, 16>{}));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
