@@ -63,6 +63,9 @@ class ScreenWindow {
   SDL_Point largest_size() const;
   // Brings the window back within largest_; false while it is still larger.
   bool fit();
+  // Sizes the window at the largest scale, up to `asked` (0: any), at which it fits the
+  // usable area with the frame its window manager gives it, and centres it there.
+  void place_in_usable(unsigned asked);
 
   static constexpr int LARGEST_SCALE = 16;
 
@@ -72,6 +75,7 @@ class ScreenWindow {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Point largest_{};
+  SDL_Rect usable_{};
   SDL_Rect windowed_{};  // the window's place before it went to the whole screen
 };
 
