@@ -67,6 +67,8 @@ class Desktop {
     manager_ = fork();
     if (manager_ == 0) {
       setenv("DISPLAY", name_.c_str(), 1);
+      // Its log and session files go with the scratch folder, not into the user's home.
+      setenv("XDG_CACHE_HOME", folder.c_str(), 1);
       execlp("openbox", "openbox", "--config-file", config.c_str(), nullptr);
       _exit(127);
     }
