@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/x_connection.h"
+#include "host/x_frame.h"
 
 namespace host {
 namespace {
@@ -49,13 +50,14 @@ void start_video() {
 
 ScreenWindow::ScreenWindow(unsigned scale, Aspect aspect, bool fullscreen) : aspect_(aspect) {
   start_video();
-  // The window opens on the first display; the usable area leaves out the panels.
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+  // The window opens on the first display; the usable area leaves out the panels (the
+  // window manager's work area).
+  if (SDL_GetDisplayUsableBounds(0, &usable_) != 0 || usable_.w <= 0 || usable_.h <= 0) {
     SDL_Point largest = picture_size(LARGEST_SCALE, aspect_);
-    usable = {0, 0, largest.x, largest.y};
+    usable_ = {0, 0, largest.x, largest.y};
   }
-  scale_ = fitting_scale(scale, {usable.w, usable.h}, aspect_);
+  // Sized again with its frame once the window exists (place_in_usable).
+  scale_ = fitting_scale(scale, {usable_.w, usable_.h}, aspect_);
   SDL_Point size = picture_size(scale_, aspect_);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
                  (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -72,8 +74,22 @@ ScreenWindow::ScreenWindow(unsigned scale, Aspect aspect, bool fullscreen) : asp
   if (!frame_ || !SDL_GetWindowSurface(window_)) cannot_draw(window_, frame_);
   largest_ = largest_size();
   SDL_SetWindowMaximumSize(window_, largest_.x, largest_.y);
+  // On the whole screen this is the window it goes back to.
+  place_in_usable(scale);
   SDL_ShowWindow(window_);
   show(std::vector<uint32_t>(SCREEN_DOTS, 0));
+}
+
+void ScreenWindow::place_in_usable(unsigned asked) {
+  FrameExtents frame = frame_extents(window_);
+  SDL_Point room{usable_.w - frame.left - frame.right, usable_.h - frame.top - frame.bottom};
+  scale_ = fitting_scale(asked, room, aspect_);
+  SDL_Point size = picture_size(scale_, aspect_);
+  SDL_SetWindowSize(window_, size.x, size.y);
+  // The frame centred (a window manager puts the frame where a window not yet shown
+  // asks to be); where even scale 1 does not fit, the title bar stays in the area.
+  SDL_SetWindowPosition(window_, usable_.x + std::max(0, (room.x - size.x) / 2),
+                        usable_.y + std::max(0, (room.y - size.y) / 2));
 }
 
 SDL_Point ScreenWindow::largest_size() const {

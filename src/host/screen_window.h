@@ -70,6 +70,9 @@ class ScreenWindow {
   SDL_Point largest_size() const;
   // Brings the window back within largest_; false while it is still larger.
   bool fit();
+  // Sizes the window at the largest scale, up to `asked` (0: any), at which it fits the
+  // usable area with the frame its window manager gives it, and centres it there.
+  void place_in_usable(unsigned asked);
 
   static constexpr int LARGEST_SCALE = 16;
 
@@ -78,6 +81,7 @@ class ScreenWindow {
   SDL_Window* window_ = nullptr;
   SDL_Surface* frame_ = nullptr;  // the shown frame, 640 x 400
   SDL_Point largest_{};
+  SDL_Rect usable_{};
   SDL_Rect windowed_{};  // the window's place before it went to the whole screen
 };
 

@@ -19,15 +19,14 @@
 #include "host/scripted_run.h"
 #include "host_fixture.h"
 
-// Last: its macros (None, Status, True) would reach into the headers above.
-#include <X11/Xlib.h>
+// Last: it brings in Xlib, whose macros (None, Status, True) would reach into the
+// headers above.
+#include "x_display.h"
 
 namespace host {
 namespace {
 
 using Window = ScratchFolder;
-
-bool read_one(int fd, char& c) { return ::read(fd, &c, 1) == 1; }
 
 TEST_F(Window, WithoutADisplaySaysSoInOneLineAndPointsToHeadless) {
   EXPECT_EQ(hervo("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--keys ESC"), 64);
@@ -95,72 +94,6 @@ TEST_F(Window, VerboseTellsHowLongTheStartTookToTheFirstPicture) {
   EXPECT_NEAR(sum, total, 0.05 * 8) << line;
 }
 
-// hervo started in the background, its output in the folder's out.txt and err.txt.
-struct Started {
-  pid_t pid = -1;
-  // Its exit status, or -1 when a signal ended it.
-  int wait() {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
-
-Started start(const std::string& folder, const std::vector<std::string>& argv, const std::string& display = "") {
-  Started started;
-  started.pid = fork();
-  if (started.pid != 0) return started;
-  if (chdir(folder.c_str()) != 0) _exit(126);
-  dup2(open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-  dup2(open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
-
-// An X server of its own with one screen of `screen` (WxHxD), with no window manager;
-// its display name, empty when it did not start.
-std::string start_xvfb(const char* screen, pid_t& server) {
-  int numbers[2];
-  if (pipe(numbers) != 0) return "";
-  server = fork();
-  if (server < 0) return "";
-  if (server == 0) {
-    close(numbers[0]);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::string fd = std::to_string(numbers[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
-    _exit(127);
-  }
-  close(numbers[1]);
-  std::string number;
-  char c = 0;
-  while (read_one(numbers[0], c) && c != '\n') number += c;
-  close(numbers[0]);
-  return number.empty() ? "" : ":" + number;
-}
-
-void stop_xvfb(pid_t server) {
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-}
-
-// SDL learns of the window's new size from the server's answers.
-SDL_Point settled_size(ScreenWindow& window, SDL_Point wanted) {
-  SDL_Point size = window.size();
-  for (int tries = 0; tries < 500 && (size.x != wanted.x || size.y != wanted.y); ++tries) {
-    usleep(10'000);
-    SDL_PumpEvents();
-    size = window.size();
-  }
-  return size;
-}
-
 struct Geometry {
   const char* screen;
   unsigned scale;
@@ -169,8 +102,8 @@ struct Geometry {
   SDL_Rect fullscreen;   // the picture on the whole screen
 };
 
-// Without a window manager the usable area is the whole screen (none is installed on
-// the machine the tests run on).
+// Without a window manager the usable area is the whole screen (none runs on these
+// displays; window_manager_test.cpp has one).
 TEST_F(Window, OpensAtTheLargestScaleThatFitsAndFillsTheScreenKeepingItsShape) {
   if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
   const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
@@ -219,33 +152,6 @@ TEST_F(Window, OpensAtTheLargestScaleThatFitsAndFillsTheScreenKeepingItsShape) {
   setenv("DISPLAY", display.c_str(), 1);
 }
 
-// X errors about a window that went away are answers here, not failures of the test.
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
-
-// The top window whose title starts with HERVO, once it is shown; 0 when none is within a minute.
-::Window hervo_window(Display* display) {
-  for (int tries = 0; tries < 6000; ++tries) {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-      for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        XWindowAttributes attributes{};
-        if (XFetchName(display, children[i], &name) && name && std::string(name).starts_with("HERVO") &&
-            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
-          found = children[i];
-        }
-        if (name) XFree(name);
-      }
-      if (children) XFree(children);
-    }
-    if (found) return found;
-    usleep(10'000);
-  }
-  return 0;
-}
-
 TEST_F(Window, AScaleBeyondTheScreenIsReducedWithANote) {
   if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
   EXPECT_EQ(hervo("", "--mute --scale 16 --keys ESC"), 0) << read("err.txt");
@@ -254,22 +160,6 @@ TEST_F(Window, AScaleBeyondTheScreenIsReducedWithANote) {
   EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
   EXPECT_EQ(hervo("", "--mute --scale 1 --keys ESC"), 0);
   EXPECT_EQ(read("err.txt"), "");
-}
-
-// The window's title as the window manager reads it (UTF-8).
-std::string title_of(Display* display, ::Window window) {
-  Atom name = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* bytes = nullptr;
-  std::string title;
-  if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &left, &bytes) == Success &&
-      bytes) {
-    title.assign(reinterpret_cast<char*>(bytes), count);
-    XFree(bytes);
-  }
-  return title;
 }
 
 // The title follows the song MXDRV plays: its title from the driver's memory.
