@@ -70,12 +70,12 @@ constexpr size_t ROW_BYTES = 256;
 struct ByteEffect {
   int32_t low;
   int32_t high;
-  uint16_t low_limit;
-  uint16_t high_limit;
+  uint32_t low_limit;
+  uint32_t high_limit;
 };
 
 constexpr ByteEffect byte_effect(int low, int high) {
-  auto limit = [](int difference) { return uint16_t(difference < 0 ? 0 : LEVEL_TOP); };
+  auto limit = [](int difference) { return difference < 0 ? 0u : LEVEL_TOP; };
   return {SAMPLE_SCALE * low, SAMPLE_SCALE * high, limit(low), limit(high)};
 }
 
