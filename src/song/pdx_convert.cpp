@@ -107,8 +107,8 @@ struct BytePair {
   int32_t high;
 };
 
-// Both limits are plain selections of the level: on noisy codes, which run into the
-// limits often, a guess at which way they go would often be wrong.
+// Each limit is a selection, not a jump: noisy codes run into the limits so often that
+// a guessed jump would often be wrong.
 class AdpcmDecoder {
  public:
   BytePair decode(uint8_t byte) {
@@ -274,9 +274,9 @@ struct SampleConversion {
 
   // True when ZINDO refused the block (the slot is then discarded).
   bool send_block(size_t at, uint16_t fill) {
-    auto block = staged.begin() + ptrdiff_t(at);
+    uint8_t* block = staged.data() + at;
     std::fill(block + fill, block + BLOCK_BYTES, uint8_t{0});
-    runtime::copy_in(output_block, &*block, BLOCK_BYTES);
+    runtime::copy_in(output_block, block, BLOCK_BYTES);
     bool refused = drivers::pcm_append(slot, output_block, fill);
     if (refused) drivers::pcm_discard(slot);
     return refused;
