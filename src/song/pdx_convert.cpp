@@ -182,16 +182,23 @@ struct Resampler {
 
 // Decodes and resamples `count` bytes into `out`; returns the end of the outputs. The
 // loop works on local copies: its byte stores could alias members, which would reload
-// them each time.
+// them each time. Two bytes a round save a loop step and the register moves between
+// rounds for every other byte.
 template <bool EIGHT_BIT>
 uint8_t* convert_bytes(const uint8_t* bytes, size_t count, AdpcmDecoder& decoder, Resampler& resampler, uint8_t* out) {
   AdpcmDecoder moving_decoder = decoder;
   Resampler moving = resampler;
-  for (size_t at = 0; at < count; ++at) {
-    BytePair samples = moving_decoder.decode(bytes[at]);
+  auto convert_byte = [&](uint8_t byte) {
+    BytePair samples = moving_decoder.decode(byte);
     out = moving.take<EIGHT_BIT>(samples.low, out);
     out = moving.take<EIGHT_BIT>(samples.high, out);
+  };
+  size_t at = 0;
+  for (; at + 2 <= count; at += 2) {
+    convert_byte(bytes[at]);
+    convert_byte(bytes[at + 1]);
   }
+  if (at < count) convert_byte(bytes[at]);
   decoder = moving_decoder;
   resampler = moving;
   return out;
