@@ -19,7 +19,8 @@ namespace {
 constexpr int SAMPLES = 16;
 constexpr size_t SAMPLE_BYTES = 64 * 1024;
 
-// Codes that wander up and down over the whole step table.
+// Random codes: they hold the step index near the top of the table and run the
+// predictor into its limits on about two codes in five, the decoder's hardest case.
 std::string wandering_sample(unsigned seed) {
   std::string bytes(SAMPLE_BYTES, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) {
