@@ -1,0 +1,82 @@
+// What listing a big folder through DOS costs next to the host's own enumeration of
+// the same folder: find first / find next over every entry against opendir/readdir
+// (what `ls -f` does), for 5,000 and 20,000 entries, so that the two can be compared in
+// one run and the growth read off.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <dirent.h>
+
+#include "machine/machine.h"
+#include "runtime/dos.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// One folder per size, made once for the whole run: "SUB" in a drive's folder, with
+// that many song files named as a library names them, long names among them so that
+// the aliases have their work to do. It is left to settle: DOS reads a folder changed
+// within the last seconds again at every look (kept_listings.h), as a folder just
+// copied would be.
+const hervo::test::TempFolder& folder_of(int64_t entries) {
+  static std::map<int64_t, std::unique_ptr<hervo::test::TempFolder>> folders;
+  std::unique_ptr<hervo::test::TempFolder>& folder = folders[entries];
+  if (!folder) {
+    folder = std::make_unique<hervo::test::TempFolder>();
+    folder->add_folder("SUB");
+    for (int64_t i = 0; i < entries; ++i) {
+      char name[64];
+      if (i % 4 == 0)
+        std::snprintf(name, sizeof name, "SUB/a long song name %05lld.mdx", static_cast<long long>(i));
+      else
+        std::snprintf(name, sizeof name, "SUB/S%06lld.MDX", static_cast<long long>(i));
+      folder->add_file(name);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  }
+  return *folder;
+}
+
+void BM_HostReaddir(benchmark::State& state) {
+  std::string path = (folder_of(state.range(0)) / "SUB").string();
+  for (auto _ : state) {
+    DIR* dir = opendir(path.c_str());
+    size_t count = 0;
+    while (readdir(dir)) ++count;
+    closedir(dir);
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_HostReaddir)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Every entry, files and folders, as a program walks a folder.
+void BM_DosFindFirstNext(benchmark::State& state) {
+  machine::MachineConfig config;
+  config.drives['A'] = folder_of(state.range(0)).str();
+  machine::Machine m{std::move(config)};
+  std::ostringstream notes;  // the crowded folder's line, not wanted among the figures
+  m.set_notes(notes);
+  m.run_program(
+      [&] {
+        for (auto _ : state) {
+          size_t count = 0;
+          for (uint16_t error = runtime::dos::find_first("A:\\SUB\\*.*", runtime::dos::ATTR_DIRECTORY); error == 0;
+               error = runtime::dos::find_next())
+            ++count;
+          if (count != size_t(state.range(0)) + 2) state.SkipWithError("not every entry was found");
+        }
+        return 0;
+      },
+      "");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DosFindFirstNext)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
