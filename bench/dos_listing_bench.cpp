@@ -6,12 +6,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "machine/machine.h"
 #include "runtime/dos.h"
@@ -56,8 +60,9 @@ void BM_HostReaddir(benchmark::State& state) {
 }
 BENCHMARK(BM_HostReaddir)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// Every entry, files and folders, as a program walks a folder.
-void BM_DosFindFirstNext(benchmark::State& state) {
+// Every entry, files and folders, as a program walks a folder; `before` runs ahead of
+// each walk, untimed.
+void find_every_entry(benchmark::State& state, const std::function<void()>& before) {
   machine::MachineConfig config;
   config.drives['A'] = folder_of(state.range(0)).str();
   machine::Machine m{std::move(config)};
@@ -66,6 +71,9 @@ void BM_DosFindFirstNext(benchmark::State& state) {
   m.run_program(
       [&] {
         for (auto _ : state) {
+          state.PauseTiming();
+          before();
+          state.ResumeTiming();
           size_t count = 0;
           for (uint16_t error = runtime::dos::find_first("A:\\SUB\\*.*", runtime::dos::ATTR_DIRECTORY); error == 0;
                error = runtime::dos::find_next())
@@ -77,6 +85,24 @@ void BM_DosFindFirstNext(benchmark::State& state) {
       "");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// The folder as DOS has seen it before: as the selector lists it a second time.
+void BM_DosFindFirstNext(benchmark::State& state) {
+  find_every_entry(state, [] {});
+}
 BENCHMARK(BM_DosFindFirstNext)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The folder changed before each walk (its time set back, a little further each
+// time): DOS reads it anew, each entry's facts with it, as when it enters it first.
+void BM_DosFindFirstNextChangedFolder(benchmark::State& state) {
+  std::filesystem::path sub = folder_of(state.range(0)) / "SUB";
+  int64_t seconds = hervo::test::TempFolder::FIRST_MTIME_S;
+  find_every_entry(state, [&] {
+    timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    --seconds;
+    utimensat(AT_FDCWD, sub.c_str(), times, 0);
+  });
+}
+BENCHMARK(BM_DosFindFirstNextChangedFolder)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -250,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Fixture& fixture = Fixture::fixture();
   static machine::Machine m{fixture.config()};
   // Nothing here is refused by the host, so nothing is told to the terminal.
-  static const machine::dos::Drives drives{fixture.config(), [](const std::string&) { std::abort(); }};
+  static const machine::dos::Drives drives{fixture.config(), [](const std::string&) { std::abort(); }, [](size_t) {}};
   std::string_view input(reinterpret_cast<const char*>(data), size);
   m.run_program(
       [&] {

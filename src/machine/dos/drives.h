@@ -87,8 +87,8 @@ class Drives {
   using Note = std::function<void(const std::string&)>;
 
   // Throws ConfigError for a folder that does not exist, a start path or an attribute
-  // overlay that names nothing.
-  Drives(const MachineConfig& config, Note note);
+  // overlay that names nothing. `work` hears of every directory read (listing.h).
+  Drives(const MachineConfig& config, Note note, DirectoryWork work);
 
   bool mapped(uint8_t drive) const { return drive < DRIVE_COUNT && drives_[drive].mapped; }
   bool ready(uint8_t drive) const { return mapped(drive) && !drives_[drive].root.empty(); }

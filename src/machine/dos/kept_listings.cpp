@@ -42,24 +42,46 @@ KeptListings::Kept KeptListings::get(int folder, const struct stat& st) {
   take_changes();
   FolderStamp stamp = stamp_of(st);
   auto at = entries_.find(stamp.id);
-  if (at != entries_.end()) {
-    Entry& entry = at->second;
-    entry.used = ++uses_;
-    if (entry.settled && !entry.changed && entry.kept.listing->stamp == stamp) return entry.kept;
-  } else {
+  if (at == entries_.end() || !at->second.settled || at->second.changed || at->second.kept.listing->stamp != stamp)
+    return read(folder, stamp);
+  at->second.used = ++uses_;
+  Kept kept = at->second.kept;
+  for (size_t left = kept.listing->entries.size(); left > 0;) {
+    size_t entries = std::min(left, DIRECTORY_WORK_ENTRIES);
+    work_(entries);
+    left -= entries;
+  }
+  return kept;
+}
+
+// Nothing of entries_ is held across the reading, which may come here again.
+KeptListings::Kept KeptListings::read(int folder, const FolderStamp& stamp) {
+  auto at = entries_.find(stamp.id);
+  if (at == entries_.end()) {
     make_room();
     at = entries_.emplace(stamp.id, Entry{}).first;
-    at->second.used = ++uses_;
+  }
+  // Watching starts before the reading, so that a change made while it reads is heard.
+  if (at->second.watch < 0) at->second.watch = watch_.watch(folder);
+  int watch = at->second.watch;
+  take_changes();
+  at->second.changed = false;
+  at->second.settled = false;
+  int64_t read_ns = realtime_ns();
+  Kept kept{std::make_shared<const FolderListing>(read_listing(folder, stamp, work_)), watch >= 0};
+  at = entries_.find(stamp.id);
+  if (at == entries_.end()) {
+    // Made room for others meanwhile: kept again, unwatched until read again.
+    make_room();
+    at = entries_.emplace(stamp.id, Entry{}).first;
+    at->second.changed = true;
+    kept.watched = false;
   }
   Entry& entry = at->second;
-  // Watching starts before the reading, so that a change made while it reads is heard.
-  if (entry.watch < 0) entry.watch = watch_.watch(folder);
-  take_changes();
-  int64_t read_ns = realtime_ns();
-  entry.changed = false;
-  entry.kept = {std::make_shared<const FolderListing>(read_listing(folder, stamp)), entry.watch >= 0};
+  entry.used = ++uses_;
+  entry.kept = kept;
   entry.settled = stamp_settled(stamp, read_ns);
-  return entry.kept;
+  return kept;
 }
 
 void KeptListings::replace(std::shared_ptr<const FolderListing> listing) {

@@ -9,6 +9,9 @@
 // A kept listing's entry facts stay true only while the folder is watched; a folder
 // that cannot be watched keeps its names and aliases, and its entries are looked at
 // again at each use.
+//
+// Each use is told to the directory work as a read of every entry, kept or read anew,
+// so that what DOS does over it does not hang on what the host had kept.
 
 #include <cstdint>
 #include <map>
@@ -31,12 +34,13 @@ class KeptListings {
     bool watched = false;  // its entries' facts are still true
   };
 
-  KeptListings() = default;
+  explicit KeptListings(DirectoryWork work) : work_(std::move(work)) {}
   ~KeptListings();
   KeptListings(const KeptListings&) = delete;
   KeptListings& operator=(const KeptListings&) = delete;
 
-  // The listing of the folder open as `folder` (listable), whose fstat is `st`.
+  // The listing of the folder open as `folder` (listable), whose fstat is `st`. The
+  // directory work may run the machine meanwhile, and with it DOS again.
   Kept get(int folder, const struct stat& st);
   // `listing` in place of the one kept for its folder: the same names with facts
   // taken again.
@@ -53,7 +57,9 @@ class KeptListings {
 
   void take_changes();
   void make_room();
+  Kept read(int folder, const FolderStamp& stamp);
 
+  DirectoryWork work_;
   FolderWatch watch_;
   std::map<HostId, Entry> entries_;
   uint64_t uses_ = 0;

@@ -114,7 +114,7 @@ std::optional<EntryFacts> stat_entry(int folder, const std::string& name, bool& 
   return facts_of(st);
 }
 
-FolderListing read_listing(int folder, const FolderStamp& stamp) {
+FolderListing read_listing(int folder, const FolderStamp& stamp, const DirectoryWork& work) {
   FolderListing listing;
   listing.stamp = stamp;
   FolderNames names = folder_names(host_names(folder));
@@ -127,7 +127,9 @@ FolderListing read_listing(int folder, const FolderStamp& stamp) {
     entry.dos = std::move(name.dos);
     entry.host = std::move(name.host);
     listing.entries.push_back(std::move(entry));
+    if (listing.entries.size() % DIRECTORY_WORK_ENTRIES == 0) work(DIRECTORY_WORK_ENTRIES);
   }
+  if (size_t rest = listing.entries.size() % DIRECTORY_WORK_ENTRIES) work(rest);
   listing.sort();
   return listing;
 }

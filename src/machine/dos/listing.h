@@ -6,7 +6,9 @@
 // was opened beneath its drive (beneath.h), and a symbolic link is only marked as one,
 // for its drive to follow beneath.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,9 +91,15 @@ struct FolderListing {
   void sort();
 };
 
+// The work of reading a directory, told as it goes: `entries` more of them read.
+using DirectoryWork = std::function<void(size_t entries)>;
+// How many entries a read tells of at a time, at most.
+constexpr size_t DIRECTORY_WORK_ENTRIES = 256;
+
 // Reads the folder open as `folder` (a descriptor that can be listed), stamped
-// `stamp`. Links are left for the drive (facts none).
-FolderListing read_listing(int folder, const FolderStamp& stamp);
+// `stamp`, telling `work` of each DIRECTORY_WORK_ENTRIES entries, and of the rest at
+// the end. Links are left for the drive (facts none).
+FolderListing read_listing(int folder, const FolderStamp& stamp, const DirectoryWork& work);
 
 // The facts of the entry `name` of the folder open as `folder`, as read_listing takes
 // them; `link` is set when it is a symbolic link (facts none then).
