@@ -4,6 +4,8 @@
 // one run and the growth read off.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -12,11 +14,16 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "filelist/scan.h"
+#include "host/audio_ring.h"
+#include "host/run_sound.h"
+#include "host/wall_pacer.h"
 #include "machine/machine.h"
 #include "runtime/dos.h"
 #include "support/temp_folder.h"
@@ -104,5 +111,86 @@ void BM_DosFindFirstNextChangedFolder(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_DosFindFirstNextChangedFolder)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The selector entering a folder of 20,000 songs with the sound going to an audio
+// device, as in the window: the machine held to the wall clock by the window's pacer,
+// a picture asked for every 1/60 s, the sound through the window's ring to a device
+// that takes 10 ms of it every 10 ms from its own thread. Counted: the times the
+// device found the ring dry once it had started, and the longest wall time between two
+// pictures. Arg 1: the folder changed before each entry, so that DOS reads it anew;
+// 0: as DOS kept it.
+void BM_EnterBigFolderWithTheSoundPlaying(benchmark::State& state) {
+  constexpr machine::Nanoseconds REFRESH_NS = machine::NS_PER_S / 60;
+  constexpr machine::Nanoseconds SETTLE_NS = 300 * machine::NS_PER_MS;
+  constexpr size_t DEVICE_FRAMES = 480;
+  const hervo::test::TempFolder& folder = folder_of(20000);
+  std::filesystem::path sub = folder / "SUB";
+  int64_t seconds = hervo::test::TempFolder::FIRST_MTIME_S;
+  int underruns = 0;
+  double longest_frame_ms = 0;
+  for (auto _ : state) {
+    if (state.range(0)) {
+      timespec times[2] = {{seconds, 0}, {seconds, 0}};
+      --seconds;
+      utimensat(AT_FDCWD, sub.c_str(), times, 0);
+    }
+    machine::MachineConfig config;
+    config.drives['A'] = folder.str();
+    config.start = "A:\\SUB";
+    machine::Machine m{std::move(config)};
+    std::ostringstream notes;
+    m.set_notes(notes);
+    host::AudioRing ring;
+    host::RunSound sound(m, "", &ring);
+    host::WallPacer pacer(m.clock().now_ns(), std::chrono::steady_clock::now, [](std::chrono::nanoseconds time) {
+      std::this_thread::sleep_for(time);
+      return false;
+    });
+    m.set_pacer([&](machine::Nanoseconds virtual_ns) { pacer.wait_for(virtual_ns); });
+    auto last_frame = std::chrono::steady_clock::now();
+    std::function<void()> refresh = [&] {
+      pacer.wait_for(m.clock().now_ns());
+      auto now = std::chrono::steady_clock::now();
+      longest_frame_ms = std::max(longest_frame_ms, std::chrono::duration<double, std::milli>(now - last_frame).count());
+      last_frame = now;
+      m.clock().schedule_in(REFRESH_NS, refresh);
+    };
+    m.clock().schedule_in(REFRESH_NS, refresh);
+    std::atomic<bool> playing{true};
+    std::thread device([&] {
+      std::vector<int16_t> pulled(2 * DEVICE_FRAMES);
+      bool started = false;
+      auto next = std::chrono::steady_clock::now();
+      while (playing) {
+        next += std::chrono::milliseconds(10);
+        std::this_thread::sleep_until(next);
+        size_t fill = ring.fill_frames();
+        if (!started && fill >= host::AudioRing::TARGET_FRAMES) started = true;
+        if (started && fill < DEVICE_FRAMES) {
+          ++underruns;
+          started = false;
+        }
+        ring.pull(pulled);
+      }
+    });
+    m.run_program(
+        [&] {
+          // The song's sound under way first, then the folder entered, then a while after.
+          while (m.clock().now_ns() < SETTLE_NS) m.idle();
+          benchmark::DoNotOptimize(filelist::scan_directory());
+          machine::Nanoseconds entered_ns = m.clock().now_ns();
+          while (m.clock().now_ns() < entered_ns + SETTLE_NS) m.idle();
+          return 0;
+        },
+        "");
+    playing = false;
+    device.join();
+    m.set_pacer({});
+    sound.finish();
+  }
+  state.counters["underruns"] = underruns;
+  state.counters["longest_frame_ms"] = longest_frame_ms;
+}
+BENCHMARK(BM_EnterBigFolderWithTheSoundPlaying)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
