@@ -151,7 +151,8 @@ void BM_EnterBigFolderWithTheSoundPlaying(benchmark::State& state) {
     std::function<void()> refresh = [&] {
       pacer.wait_for(m.clock().now_ns());
       auto now = std::chrono::steady_clock::now();
-      longest_frame_ms = std::max(longest_frame_ms, std::chrono::duration<double, std::milli>(now - last_frame).count());
+      double gap = std::chrono::duration<double, std::milli>(now - last_frame).count();
+      longest_frame_ms = std::max(longest_frame_ms, gap);
       last_frame = now;
       m.clock().schedule_in(REFRESH_NS, refresh);
     };

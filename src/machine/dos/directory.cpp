@@ -110,7 +110,7 @@ std::optional<EntryFacts> Drives::facts_now(uint8_t drive, const Reached& at, co
 }
 
 std::shared_ptr<const FolderListing> Drives::listing_now(uint8_t drive, const Reached& at) const {
-  KeptListings::Kept kept = kept_.get(at.folder.fd.get(), at.st);
+  KeptListings::Kept kept = kept_.get(at.folder.fd.get(), at.st, true);
   std::shared_ptr<FolderListing> changed;
   for (size_t i = 0; i < kept.listing->entries.size(); ++i) {
     const ListedEntry& entry = kept.listing->entries[i];
@@ -133,7 +133,7 @@ std::optional<Drives::Reached> Drives::reach(uint8_t drive, std::span<const std:
   if (!at.folder.fd) return std::nullopt;
   at.parent_st = at.st;
   for (const std::string& part : parts) {
-    KeptListings::Kept kept = kept_.get(at.folder.fd.get(), at.st);
+    KeptListings::Kept kept = kept_.get(at.folder.fd.get(), at.st, false);
     const ListedEntry* entry = kept.listing->find(part);
     if (!entry) return std::nullopt;
     // A folder's identity cannot change while its parent stays as it was; a link's can.
@@ -160,7 +160,7 @@ std::optional<DirEntry> Drives::look_up(const DosPath& path) const {
   if (path.parts.empty()) return std::nullopt;
   std::optional<Reached> at = reach(path.drive, path.folder_parts());
   if (!at) return std::nullopt;
-  KeptListings::Kept kept = kept_.get(at->folder.fd.get(), at->st);
+  KeptListings::Kept kept = kept_.get(at->folder.fd.get(), at->st, true);
   const ListedEntry* entry = kept.listing->find(path.parts.back());
   if (!entry) return std::nullopt;
   std::optional<EntryFacts> facts = facts_now(path.drive, *at, *entry, kept.watched);

@@ -38,7 +38,7 @@
 namespace machine::dos {
 
 // The time DOS takes over one directory entry that a call reads.
-constexpr Nanoseconds DIRECTORY_ENTRY_NS = 2'000;
+constexpr Nanoseconds DIRECTORY_ENTRY_NS = 4'000;
 
 class Dos {
  public:

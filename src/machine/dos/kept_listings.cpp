@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <future>
+#include <thread>
 
 namespace machine::dos {
 
@@ -38,24 +40,28 @@ void KeptListings::make_room() {
   }
 }
 
-KeptListings::Kept KeptListings::get(int folder, const struct stat& st) {
+void KeptListings::tell_work(size_t names) {
+  for (size_t left = names; left > 0;) {
+    size_t step = std::min(left, DIRECTORY_WORK_ENTRIES);
+    work_(step);
+    left -= step;
+  }
+}
+
+KeptListings::Kept KeptListings::get(int folder, const struct stat& st, bool whole) {
   take_changes();
   FolderStamp stamp = stamp_of(st);
   auto at = entries_.find(stamp.id);
   if (at == entries_.end() || !at->second.settled || at->second.changed || at->second.kept.listing->stamp != stamp)
-    return read(folder, stamp);
+    return read(folder, stamp, whole);
   at->second.used = ++uses_;
   Kept kept = at->second.kept;
-  for (size_t left = kept.listing->entries.size(); left > 0;) {
-    size_t entries = std::min(left, DIRECTORY_WORK_ENTRIES);
-    work_(entries);
-    left -= entries;
-  }
+  if (whole) tell_work(kept.listing->names_read);
   return kept;
 }
 
 // Nothing of entries_ is held across the reading, which may come here again.
-KeptListings::Kept KeptListings::read(int folder, const FolderStamp& stamp) {
+KeptListings::Kept KeptListings::read(int folder, const FolderStamp& stamp, bool whole) {
   auto at = entries_.find(stamp.id);
   if (at == entries_.end()) {
     make_room();
@@ -68,7 +74,30 @@ KeptListings::Kept KeptListings::read(int folder, const FolderStamp& stamp) {
   at->second.changed = false;
   at->second.settled = false;
   int64_t read_ns = realtime_ns();
-  Kept kept{std::make_shared<const FolderListing>(read_listing(folder, stamp, work_)), watch >= 0};
+  std::atomic<size_t> names_so_far{0};
+  std::atomic<bool> named{false};
+  auto describe = [folder, &stamp, &names_so_far, &named] {
+    std::vector<std::string> names = read_names(folder, names_so_far);
+    named.store(true, std::memory_order_release);
+    return describe_names(folder, stamp, std::move(names));
+  };
+  std::future<FolderListing> described = std::async(whole ? std::launch::async : std::launch::deferred, describe);
+  if (whole) {
+    // The steps told follow the names as they are read, and are the steps that a use
+    // of the kept listing tells: a step for every DIRECTORY_WORK_ENTRIES names, then
+    // the rest. The entries are looked at meanwhile, and waited for at the end.
+    size_t told = 0;
+    while (!named.load(std::memory_order_acquire)) {
+      if (names_so_far.load(std::memory_order_relaxed) >= told + DIRECTORY_WORK_ENTRIES) {
+        work_(DIRECTORY_WORK_ENTRIES);
+        told += DIRECTORY_WORK_ENTRIES;
+      } else {
+        std::this_thread::yield();
+      }
+    }
+    tell_work(names_so_far.load() - told);
+  }
+  Kept kept{std::make_shared<const FolderListing>(described.get()), watch >= 0};
   at = entries_.find(stamp.id);
   if (at == entries_.end()) {
     // Made room for others meanwhile: kept again, unwatched until read again.

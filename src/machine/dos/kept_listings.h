@@ -10,8 +10,11 @@
 // that cannot be watched keeps its names and aliases, and its entries are looked at
 // again at each use.
 //
-// Each use is told to the directory work as a read of every entry, kept or read anew,
-// so that what DOS does over it does not hang on what the host had kept.
+// A use that reads the whole directory (a search, a look-up in it) is told to the
+// directory work as a read of every name it holds, kept or read anew, so that what DOS
+// does over it does not hang on what the host had kept; a walk through the folder to
+// one below is not. A folder read anew is looked at on a thread of its own while the
+// work is told, so that the machine's time goes on along with the host's work.
 
 #include <cstdint>
 #include <map>
@@ -39,9 +42,10 @@ class KeptListings {
   KeptListings(const KeptListings&) = delete;
   KeptListings& operator=(const KeptListings&) = delete;
 
-  // The listing of the folder open as `folder` (listable), whose fstat is `st`. The
-  // directory work may run the machine meanwhile, and with it DOS again.
-  Kept get(int folder, const struct stat& st);
+  // The listing of the folder open as `folder` (listable), whose fstat is `st`, told
+  // to the directory work when `whole`. The work may run the machine meanwhile, and
+  // with it DOS again.
+  Kept get(int folder, const struct stat& st, bool whole);
   // `listing` in place of the one kept for its folder: the same names with facts
   // taken again.
   void replace(std::shared_ptr<const FolderListing> listing);
@@ -57,7 +61,9 @@ class KeptListings {
 
   void take_changes();
   void make_room();
-  Kept read(int folder, const FolderStamp& stamp);
+  Kept read(int folder, const FolderStamp& stamp, bool whole);
+  // Tells the directory work of `names` names, a step at a time.
+  void tell_work(size_t names);
 
   DirectoryWork work_;
   FolderWatch watch_;

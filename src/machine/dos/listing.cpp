@@ -45,8 +45,9 @@ void set_times(EntryFacts& facts, const struct stat& st) {
   }
 }
 
-// The host names in the folder open as `folder`, "." and ".." among them.
-std::vector<std::string> host_names(int folder) {
+}  // namespace
+
+std::vector<std::string> read_names(int folder, std::atomic<size_t>& count) {
   std::vector<std::string> hosts;
   int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return hosts;
@@ -55,12 +56,13 @@ std::vector<std::string> host_names(int folder) {
     ::close(listing);
     return hosts;
   }
-  while (const dirent* entry = readdir(dir)) hosts.emplace_back(entry->d_name);
+  while (const dirent* entry = readdir(dir)) {
+    hosts.emplace_back(entry->d_name);
+    count.store(hosts.size(), std::memory_order_relaxed);
+  }
   closedir(dir);
   return hosts;
 }
-
-}  // namespace
 
 HostId id_of(const struct stat& st) { return {uint64_t(st.st_dev), uint64_t(st.st_ino)}; }
 
@@ -114,10 +116,11 @@ std::optional<EntryFacts> stat_entry(int folder, const std::string& name, bool& 
   return facts_of(st);
 }
 
-FolderListing read_listing(int folder, const FolderStamp& stamp, const DirectoryWork& work) {
+FolderListing describe_names(int folder, const FolderStamp& stamp, std::vector<std::string> hosts) {
   FolderListing listing;
   listing.stamp = stamp;
-  FolderNames names = folder_names(host_names(folder));
+  listing.names_read = hosts.size();
+  FolderNames names = folder_names(std::move(hosts));
   listing.unshown = names.unshown;
   listing.entries.reserve(names.names.size());
   for (HostName& name : names.names) {
@@ -127,9 +130,7 @@ FolderListing read_listing(int folder, const FolderStamp& stamp, const Directory
     entry.dos = std::move(name.dos);
     entry.host = std::move(name.host);
     listing.entries.push_back(std::move(entry));
-    if (listing.entries.size() % DIRECTORY_WORK_ENTRIES == 0) work(DIRECTORY_WORK_ENTRIES);
   }
-  if (size_t rest = listing.entries.size() % DIRECTORY_WORK_ENTRIES) work(rest);
   listing.sort();
   return listing;
 }

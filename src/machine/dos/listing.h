@@ -6,6 +6,7 @@
 // was opened beneath its drive (beneath.h), and a symbolic link is only marked as one,
 // for its drive to follow beneath.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -83,7 +84,8 @@ struct FolderListing {
   // The visible entries in directory order: by the host's modification time, oldest
   // first, then by DOS name.
   std::vector<uint32_t> order;
-  size_t unshown = 0;  // host names DOS cannot show (names.h)
+  size_t unshown = 0;     // host names DOS cannot show (names.h)
+  size_t names_read = 0;  // every name the host's directory gave, "." and ".." too
 
   // The entry whose DOS name is `dos`, or none.
   const ListedEntry* find(const std::string& dos) const;
@@ -91,15 +93,18 @@ struct FolderListing {
   void sort();
 };
 
-// The work of reading a directory, told as it goes: `entries` more of them read.
+// The work of reading a directory, told in steps: `entries` more of them read.
 using DirectoryWork = std::function<void(size_t entries)>;
-// How many entries a read tells of at a time, at most.
+// How many entries one step of directory work is, at most.
 constexpr size_t DIRECTORY_WORK_ENTRIES = 256;
 
-// Reads the folder open as `folder` (a descriptor that can be listed), stamped
-// `stamp`, telling `work` of each DIRECTORY_WORK_ENTRIES entries, and of the rest at
-// the end. Links are left for the drive (facts none).
-FolderListing read_listing(int folder, const FolderStamp& stamp, const DirectoryWork& work);
+// The host names in the folder open as `folder` (a descriptor that can be listed), in
+// the host's order, "." and ".." among them; `count` follows how many are read so far.
+std::vector<std::string> read_names(int folder, std::atomic<size_t>& count);
+// The listing of the folder open as `folder`, stamped `stamp`, whose names are
+// `hosts`: their DOS names, and their facts looked at. Links are left for the drive
+// (facts none). It touches nothing but the folder, so it may run on a thread of its own.
+FolderListing describe_names(int folder, const FolderStamp& stamp, std::vector<std::string> hosts);
 
 // The facts of the entry `name` of the folder open as `folder`, as read_listing takes
 // them; `link` is set when it is a symbolic link (facts none then).
