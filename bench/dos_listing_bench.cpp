@@ -67,6 +67,25 @@ void BM_HostReaddir(benchmark::State& state) {
 }
 BENCHMARK(BM_HostReaddir)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// The names and, for each, an fstatat on the folder's descriptor: what `ls -l` asks of
+// the host, and what a folder read anew needs for its directory order.
+void BM_HostReaddirStat(benchmark::State& state) {
+  std::string path = (folder_of(state.range(0)) / "SUB").string();
+  for (auto _ : state) {
+    DIR* dir = opendir(path.c_str());
+    size_t bytes = 0;
+    while (const dirent* entry = readdir(dir)) {
+      struct stat st {};
+      fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW);
+      bytes += size_t(st.st_size);
+    }
+    closedir(dir);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_HostReaddirStat)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 // Every entry, files and folders, as a program walks a folder; `before` runs ahead of
 // each walk, untimed.
 void find_every_entry(benchmark::State& state, const std::function<void()>& before) {
@@ -101,6 +120,7 @@ BENCHMARK(BM_DosFindFirstNext)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisec
 
 // The folder changed before each walk (its time set back, a little further each
 // time): DOS reads it anew, each entry's facts with it, as when it enters it first.
+// The entries are looked at on a thread of DOS's own: the real time is the figure.
 void BM_DosFindFirstNextChangedFolder(benchmark::State& state) {
   std::filesystem::path sub = folder_of(state.range(0)) / "SUB";
   int64_t seconds = hervo::test::TempFolder::FIRST_MTIME_S;
@@ -110,7 +130,7 @@ void BM_DosFindFirstNextChangedFolder(benchmark::State& state) {
     utimensat(AT_FDCWD, sub.c_str(), times, 0);
   });
 }
-BENCHMARK(BM_DosFindFirstNextChangedFolder)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DosFindFirstNextChangedFolder)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The selector entering a folder of 20,000 songs with the sound going to an audio
 // device, as in the window: the machine held to the wall clock by the window's pacer,

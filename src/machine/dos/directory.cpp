@@ -112,13 +112,17 @@ std::optional<EntryFacts> Drives::facts_now(uint8_t drive, const Reached& at, co
 std::shared_ptr<const FolderListing> Drives::listing_now(uint8_t drive, const Reached& at) const {
   KeptListings::Kept kept = kept_.get(at.folder.fd.get(), at.st, true);
   std::shared_ptr<FolderListing> changed;
-  for (size_t i = 0; i < kept.listing->entries.size(); ++i) {
+  auto look_again = [&](uint32_t i) {
     const ListedEntry& entry = kept.listing->entries[i];
-    if (kept.watched && !entry.changeable) continue;
     std::optional<EntryFacts> facts = facts_now(drive, at, entry, kept.watched);
-    if (facts == entry.facts) continue;
+    if (facts == entry.facts) return;
     if (!changed) changed = std::make_shared<FolderListing>(*kept.listing);
     changed->entries[i].facts = facts;
+  };
+  if (kept.watched) {
+    for (uint32_t i : kept.listing->changeable) look_again(i);
+  } else {
+    for (uint32_t i = 0; i < kept.listing->entries.size(); ++i) look_again(i);
   }
   if (!changed) return kept.listing;
   changed->sort();

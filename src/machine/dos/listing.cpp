@@ -129,6 +129,7 @@ FolderListing describe_names(int folder, const FolderStamp& stamp, std::vector<s
     entry.facts = stat_entry(folder, name.host, entry.link, entry.changeable);
     entry.dos = std::move(name.dos);
     entry.host = std::move(name.host);
+    if (entry.changeable) listing.changeable.push_back(uint32_t(listing.entries.size()));
     listing.entries.push_back(std::move(entry));
   }
   listing.sort();

@@ -84,6 +84,7 @@ struct FolderListing {
   // The visible entries in directory order: by the host's modification time, oldest
   // first, then by DOS name.
   std::vector<uint32_t> order;
+  std::vector<uint32_t> changeable;  // the entries marked so
   size_t unshown = 0;     // host names DOS cannot show (names.h)
   size_t names_read = 0;  // every name the host's directory gave, "." and ".." too
 
