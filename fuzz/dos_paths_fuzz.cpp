@@ -138,9 +138,12 @@ void check_resolution(const machine::dos::Drives& drives, std::string_view path)
     if (parsed.error || !drives.ready(drive)) continue;
     if (std::optional<machine::dos::HostFolder> folder = drives.folder(drive, parsed.path.parts))
       require_inside(*folder, drive);
-    if (std::optional<machine::dos::DirEntry> entry = drives.look_up(parsed.path)) require_inside(entry->id, drive);
-    for (const machine::dos::DirEntry& entry : drives.list(drive, parsed.path.folder_parts()))
-      require_inside(entry.id, drive);
+    if (std::optional<machine::dos::DirEntry> entry = drives.look_up(parsed.path))
+      require_inside(entry->facts.id, drive);
+    std::optional<machine::dos::FolderView> view = drives.list(drive, parsed.path.folder_parts());
+    if (!view) continue;
+    for (const machine::dos::ListedEntry& dot : view->dots) require_inside(dot.facts->id, drive);
+    for (uint32_t index : view->listing->order) require_inside(view->listing->entries[index].facts->id, drive);
   }
 }
 
@@ -247,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Fixture& fixture = Fixture::fixture();
   static machine::Machine m{fixture.config()};
   // Nothing here is refused by the host, so nothing is told to the terminal.
-  static const machine::dos::Drives drives{fixture.config(), [](const std::string&) { std::abort(); }};
+  static const machine::dos::Drives drives{fixture.config(), [](const std::string&) { std::abort(); }, [](size_t) {}};
   std::string_view input(reinterpret_cast<const char*>(data), size);
   m.run_program(
       [&] {

@@ -35,7 +35,9 @@ uint16_t paragraphs_for(size_t bytes) { return uint16_t((bytes + 15) / 16); }
 
 Dos::Dos(Machine& machine)
     : machine_(machine),
-      drives_(machine.config(), [&machine](const std::string& text) { machine.note(text); }),
+      drives_(
+          machine.config(), [&machine](const std::string& text) { machine.note(text); },
+          [this](size_t entries) { read_directory(entries); }),
       environment_(environment_block(machine.config().env)),
       start_time_cs_(start_time_cs(machine.config())) {
   install_default_vectors();

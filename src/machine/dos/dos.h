@@ -37,6 +37,9 @@
 
 namespace machine::dos {
 
+// The time DOS takes over one directory entry that a call reads.
+constexpr Nanoseconds DIRECTORY_ENTRY_NS = 4'000;
+
 class Dos {
  public:
   // Throws ConfigError for drives, a start path, attributes or an environment that
@@ -110,6 +113,9 @@ class Dos {
   // (`invalid_drive_error`), cannot be a DOS path, or lies on a drive without a disk
   // (after asking the critical-error handler).
   std::optional<DosPath> path_argument(Regs& r, FarPtr at, bool wildcards, uint16_t invalid_drive_error);
+  // A program's call has DOS read `entries` directory entries: that takes the
+  // machine's time, and the interrupts that come meanwhile are served.
+  void read_directory(size_t entries);
 
   // files.cpp
   void open_file(Regs& r);   // 3Dh

@@ -55,7 +55,8 @@ std::string DosPath::text() const {
   return text;
 }
 
-Drives::Drives(const MachineConfig& config, Note note) : note_(std::move(note)) {
+Drives::Drives(const MachineConfig& config, Note note, DirectoryWork work)
+    : note_(std::move(note)), kept_(std::move(work)) {
   map_drives(config);
   set_start(config_text(config.start, "start " + config.start));
   for (const auto& [path, letters] : config.attribs) set_overlay(config_text(path, "attrib " + path), letters);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -22,8 +23,12 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "machine/config.h"
 #include "machine/dos/beneath.h"
+#include "machine/dos/kept_listings.h"
+#include "machine/dos/listing.h"
 
 namespace machine::dos {
 
@@ -49,29 +54,27 @@ struct ParsedPath {
   DosPath path;
 };
 
-// Which host file or folder an entry is: what DOS looked at is what it opens.
-struct HostId {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  friend bool operator==(const HostId&, const HostId&) = default;
-};
-
-// One entry of a DOS directory.
+// One entry of a DOS directory, as a look-up finds it.
 struct DirEntry {
   std::string name;  // "NAME.EXT"
-  uint8_t attrib = 0;
-  uint16_t time = 0;  // DOS packed: hour << 11 | minute << 5 | second / 2
-  uint16_t date = 0;  // (year - 1980) << 9 | month << 5 | day
-  uint32_t size = 0;
-  int64_t mtime_ns = 0;  // the host's, for the directory order
-  std::string host;      // the host names from the drive's folder to it: "SUB/song.mdx"
-  HostId id;
+  EntryFacts facts;
+  std::string host;  // the host names from the drive's folder to it: "SUB/song.mdx"
 };
 
 // A folder of a drive, open for listing and for opening what it holds.
 struct HostFolder {
   Fd fd;
   std::string host;  // as DirEntry::host; "" for the drive's folder
+};
+
+// A folder's entries as a search goes through them, in directory order: `dots`
+// ("." and "..", not in the root), then the listing's entries by its order.
+struct FolderView {
+  std::shared_ptr<const FolderListing> listing;
+  std::vector<ListedEntry> dots;
+  // The attribute bits that the machine's configuration adds, by index in
+  // listing->entries.
+  std::map<uint32_t, uint8_t> overlaid;
 };
 
 class Drives {
@@ -84,8 +87,8 @@ class Drives {
   using Note = std::function<void(const std::string&)>;
 
   // Throws ConfigError for a folder that does not exist, a start path or an attribute
-  // overlay that names nothing.
-  Drives(const MachineConfig& config, Note note);
+  // overlay that names nothing. `work` hears of every directory read (listing.h).
+  Drives(const MachineConfig& config, Note note, DirectoryWork work);
 
   bool mapped(uint8_t drive) const { return drive < DRIVE_COUNT && drives_[drive].mapped; }
   bool ready(uint8_t drive) const { return mapped(drive) && !drives_[drive].root.empty(); }
@@ -109,8 +112,9 @@ class Drives {
   // with the host's refusal.
   Fd open_for_reading(uint8_t drive, const DirEntry& entry) const;
   // Every entry of a folder in directory order: "." and ".." first (not in the root),
-  // then by the host's modification time, oldest first, then by name.
-  std::vector<DirEntry> list(uint8_t drive, std::span<const std::string> parts) const;
+  // then by the host's modification time, oldest first, then by name. None when the
+  // folder is not there.
+  std::optional<FolderView> list(uint8_t drive, std::span<const std::string> parts) const;
 
  private:
   struct Drive {
@@ -123,15 +127,26 @@ class Drives {
   void map_drives(const MachineConfig& config);
   void set_start(const std::string& start);
   void set_overlay(const std::string& path, const std::string& letters);
-  // The entry `name` of a host folder, when DOS can see it.
-  std::optional<DirEntry> find_in(uint8_t drive, const HostFolder& folder, const std::string& name,
-                                  const std::string& dos_path) const;
-  std::optional<DirEntry> describe(uint8_t drive, std::string host, std::string name,
-                                   const std::string& dos_path) const;
+  // A folder reached by its DOS path, with its fstat and its parent's (the drive's
+  // folder's own for the root).
+  struct Reached {
+    HostFolder folder;
+    struct stat st {};
+    struct stat parent_st {};
+  };
+  std::optional<Reached> reach(uint8_t drive, std::span<const std::string> parts) const;
+  // The facts of `entry` of the folder `at` as they are now: a changeable entry's, or
+  // every entry's of a folder that is not watched, are taken again.
+  std::optional<EntryFacts> facts_now(uint8_t drive, const Reached& at, const ListedEntry& entry, bool watched) const;
+  // The listing of the folder `at` with every entry's facts as they are now.
+  std::shared_ptr<const FolderListing> listing_now(uint8_t drive, const Reached& at) const;
+  // Where the link `name` of the folder `folder` leads, beneath the drive's folder.
+  std::optional<EntryFacts> follow(uint8_t drive, const std::string& folder, const std::string& name) const;
   // The host entry `host` of `drive` opened with `flags`, when it is `id` (any entry
   // when none); errno as open_for_reading's. A refusal other than "not there" is told
   // to the terminal, once an entry.
-  Fd open_host(uint8_t drive, const std::string& host, int flags, std::optional<HostId> id) const;
+  // `st` gets its fstat.
+  Fd open_host(uint8_t drive, const std::string& host, int flags, std::optional<HostId> id, struct stat& st) const;
   // Tells the terminal, once a folder, that the folder `host` of `drive` shows more
   // entries than a program's file list commonly takes, or holds names DOS cannot show.
   void tell_crowded(uint8_t drive, const std::string& host, size_t shown, size_t unshown) const;
@@ -142,6 +157,7 @@ class Drives {
   Note note_;
   mutable std::set<std::filesystem::path> noted_;
   mutable std::set<std::filesystem::path> told_;  // folders told of by tell_crowded
+  mutable KeptListings kept_;
 };
 
 }  // namespace machine::dos

@@ -28,7 +28,7 @@ void Dos::open_file(Regs& r) {
   if (path->parts.empty()) return fail(r, ERROR_ACCESS_DENIED);
   std::optional<DirEntry> entry = drives_.look_up(*path);
   if (!entry) return fail(r, ERROR_FILE_NOT_FOUND);
-  if ((entry->attrib & ATTR_DIRECTORY) || access != ACCESS_READ) return fail(r, ERROR_ACCESS_DENIED);
+  if ((entry->facts.attrib & ATTR_DIRECTORY) || access != ACCESS_READ) return fail(r, ERROR_ACCESS_DENIED);
   HandleTable& handles = process().handles;
   auto slot = std::find_if(handles.begin(), handles.end(), [](const auto& h) { return !h.has_value(); });
   if (slot == handles.end()) return fail(r, ERROR_TOO_MANY_OPEN_FILES);

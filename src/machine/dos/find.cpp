@@ -27,7 +27,7 @@ void write32(Memory& memory, FarPtr at, uint32_t value) {
 
 bool attributes_match(uint8_t attrib, uint8_t search_attrib) { return (attrib & SEARCHED_BITS & ~search_attrib) == 0; }
 
-Searches::Id Searches::begin(std::vector<DirEntry> found) {
+Searches::Id Searches::begin(Search search) {
   if (searches_.size() >= LIMIT) {
     auto oldest = std::min_element(searches_.begin(), searches_.end(),
                                    [](const auto& a, const auto& b) { return a.second.tag < b.second.tag; });
@@ -35,7 +35,8 @@ Searches::Id Searches::begin(std::vector<DirEntry> found) {
   }
   while (next_number_ == 0 || searches_.contains(next_number_)) ++next_number_;
   Id id{next_number_++, next_tag_++};
-  searches_[id.number] = {std::move(found), id.tag};
+  search.tag = id.tag;
+  searches_.insert_or_assign(id.number, std::move(search));
   return id;
 }
 
@@ -48,19 +49,29 @@ void Dos::find_first(Regs& r) {
   uint8_t search_attrib = r.cl();
   std::optional<DosPath> path = path_argument(r, r.ds_dx(), true, ERROR_PATH_NOT_FOUND);
   if (!path) return;
-  if (path->parts.empty() || !drives_.folder(path->drive, path->folder_parts())) return fail(r, ERROR_PATH_NOT_FOUND);
+  if (path->parts.empty()) return fail(r, ERROR_PATH_NOT_FOUND);
+  std::optional<FolderView> view = drives_.list(path->drive, path->folder_parts());
+  if (!view) return fail(r, ERROR_PATH_NOT_FOUND);
   // Only the volume label is searched for with 08h alone; these drives have none.
   if (search_attrib == ATTR_VOLUME) return fail(r, ERROR_NO_MORE_FILES);
   FcbName pattern = *to_fcb(path->parts.back(), true);
-  std::vector<DirEntry> found;
-  for (DirEntry& entry : drives_.list(path->drive, path->folder_parts())) {
-    if (matches(pattern, *to_fcb(entry.name, false)) && attributes_match(entry.attrib, search_attrib))
-      found.push_back(std::move(entry));
+  Search search;
+  search.view = std::move(*view);
+  const FolderView& seen = search.view;
+  search.found.reserve(seen.dots.size() + seen.listing->order.size());
+  auto consider = [&](const ListedEntry& entry, uint8_t attrib) {
+    if (matches(pattern, entry.fcb) && attributes_match(attrib, search_attrib)) search.found.push_back({&entry, attrib});
+  };
+  for (const ListedEntry& dot : seen.dots) consider(dot, dot.facts->attrib);
+  for (uint32_t index : seen.listing->order) {
+    const ListedEntry& entry = seen.listing->entries[index];
+    auto overlaid = seen.overlaid.find(index);
+    consider(entry, entry.facts->attrib | (overlaid == seen.overlaid.end() ? 0 : overlaid->second));
   }
-  if (found.empty()) return fail(r, ERROR_NO_MORE_FILES);
+  if (search.found.empty()) return fail(r, ERROR_NO_MORE_FILES);
   Memory& memory = machine_.memory();
   FarPtr dta = process().dta;
-  Searches::Id id = searches_.begin(std::move(found));
+  Searches::Id id = searches_.begin(std::move(search));
   memory.write8((dta + DTA_DRIVE).linear(), path->drive);
   write_bytes(memory, dta + DTA_PATTERN, std::string_view(pattern.data(), pattern.size()));
   memory.write8((dta + DTA_SEARCH_ATTRIB).linear(), search_attrib);
@@ -80,12 +91,13 @@ void Dos::find_next(Regs& r) {
     if (search) searches_.end(number);
     return fail(r, ERROR_NO_MORE_FILES);
   }
-  const DirEntry& entry = search->found[next];
-  memory.write8((dta + DTA_ATTRIB).linear(), entry.attrib);
-  write16(memory, dta + DTA_TIME, entry.time);
-  write16(memory, dta + DTA_DATE, entry.date);
-  write32(memory, dta + DTA_SIZE, entry.size);
-  std::string name = entry.name;
+  const Search::Found& found = search->found[next];
+  const EntryFacts& facts = *found.entry->facts;
+  memory.write8((dta + DTA_ATTRIB).linear(), found.attrib);
+  write16(memory, dta + DTA_TIME, facts.time);
+  write16(memory, dta + DTA_DATE, facts.date);
+  write32(memory, dta + DTA_SIZE, facts.size);
+  std::string name = found.entry->dos;
   name.resize(DTA_NAME_BYTES, '\0');
   write_bytes(memory, dta + DTA_NAME, name);
   write16(memory, dta + DTA_NEXT, uint16_t(next + 1));

@@ -30,8 +30,15 @@ constexpr uint16_t DTA_SIZE = 0x1A;
 constexpr uint16_t DTA_NAME = 0x1E;
 constexpr uint16_t DTA_NAME_BYTES = 13;
 
+// What find first found: entries of the folder it looked at (kept alive by `view`),
+// each with the attributes a search shows.
 struct Search {
-  std::vector<DirEntry> found;
+  struct Found {
+    const ListedEntry* entry;
+    uint8_t attrib;
+  };
+  FolderView view;
+  std::vector<Found> found;
   uint32_t tag = 0;
 };
 
@@ -45,7 +52,8 @@ class Searches {
     uint16_t number;
     uint32_t tag;
   };
-  Id begin(std::vector<DirEntry> found);
+  // `search` as it is moved in keeps its entries where they were.
+  Id begin(Search search);
   // None for a number or tag that no search has (a DTA that find first never filled).
   Search* find(uint16_t number, uint32_t tag);
   void end(uint16_t number) { searches_.erase(number); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <set>
+#include <unordered_set>
 
 #include "machine/core/sjis.h"
 #include "machine/machine.h"
@@ -62,6 +62,17 @@ size_t utf8_length(uint8_t lead) {
   return 0;
 }
 
+// What each ASCII character is in Shift-JIS, asked of the converter once: names are
+// mostly ASCII, and the converter is slow to ask a character at a time.
+const std::array<std::optional<std::string>, 0x80>& ascii_in_sjis() {
+  static const std::array<std::optional<std::string>, 0x80> table = [] {
+    std::array<std::optional<std::string>, 0x80> made;
+    for (size_t c = 0; c < made.size(); ++c) made[c] = utf8_to_sjis(std::string(1, char(c)));
+    return made;
+  }();
+  return table;
+}
+
 // The characters of a UTF-8 text that a DOS name may hold, in Shift-JIS and upper-cased:
 // a character without a Shift-JIS code, a blank, a dot or another character DOS
 // forbids is left out. None when the text is not UTF-8.
@@ -72,7 +83,8 @@ std::optional<std::string> dos_characters(std::string_view utf8) {
     if (length == 0 || i + length > utf8.size()) return std::nullopt;
     for (size_t k = 1; k < length; ++k)
       if ((uint8_t(utf8[i + k]) & 0xC0) != 0x80) return std::nullopt;
-    std::optional<std::string> sjis = utf8_to_sjis(utf8.substr(i, length));
+    std::optional<std::string> sjis =
+        length == 1 ? ascii_in_sjis()[uint8_t(utf8[i])] : utf8_to_sjis(utf8.substr(i, length));
     i += length;
     if (!sjis) continue;
     if (sjis->size() == 2 && is_sjis_lead(uint8_t((*sjis)[0]))) {
@@ -113,7 +125,7 @@ std::optional<AliasParts> alias_parts(const std::string& host) {
 
 // "BASE~N.EXT" for the lowest N from `next` on that no name in `taken` has; `next`
 // moves past it. None when the numbers run out.
-std::optional<std::string> alias(const AliasParts& parts, unsigned& next, const std::set<std::string>& taken) {
+std::optional<std::string> alias(const AliasParts& parts, unsigned& next, const std::unordered_set<std::string>& taken) {
   for (; next < 10'000'000; ++next) {
     std::string number = std::to_string(next);
     number.insert(0, 1, '~');
@@ -190,7 +202,7 @@ std::optional<std::string> dos_name_of(std::string_view host_name) {
 FolderNames folder_names(std::vector<std::string> hosts) {
   std::sort(hosts.begin(), hosts.end());
   FolderNames result;
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
   std::vector<const std::string*> aliased;
   for (const std::string& host : hosts) {
     if (host.empty() || host[0] == '.') continue;

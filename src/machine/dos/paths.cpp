@@ -43,6 +43,19 @@ void Dos::change_directory(Regs& r) {
   drives_.set_current_directory(path->drive, path->parts);
 }
 
+// DOS reads a directory with the interrupts enabled, as it waits for a disk: the
+// sound driver's timer goes on while a big folder is read. At power-on, where the
+// drives look up the start path, no program has called and no time passes.
+void Dos::read_directory(size_t entries) {
+  if (!machine_.program_running()) return;
+  Cpu& cpu = machine_.cpu();
+  bool was_enabled = cpu.interrupt_flag();
+  cpu.set_interrupt_flag(true);
+  machine_.clock().advance(entries * DIRECTORY_ENTRY_NS);
+  cpu.deliver_pending_interrupts();
+  cpu.set_interrupt_flag(was_enabled);
+}
+
 // The path without drive and leading "\"; the root is "". It needs no disk.
 void Dos::get_directory(Regs& r) {
   uint8_t drive = r.dl() == 0 ? drives_.current() : uint8_t(r.dl() - 1);
