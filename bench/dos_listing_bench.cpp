@@ -162,7 +162,7 @@ void BM_EnterBigFolderWithTheSoundPlaying(benchmark::State& state) {
     m.set_notes(notes);
     host::AudioRing ring;
     host::RunSound sound(m, "", &ring);
-    host::WallPacer pacer(m.clock().now_ns(), std::chrono::steady_clock::now, [](std::chrono::nanoseconds time) {
+    host::WallPacer pacer(m.clock().now_ns(), std::chrono::steady_clock::now(), std::chrono::steady_clock::now, [](std::chrono::nanoseconds time) {
       std::this_thread::sleep_for(time);
       return false;
     });

@@ -40,14 +40,16 @@ std::string song_dos_name(machine::Machine& machine, const SongFile& song) {
   machine::RegularFile file = machine::open_regular_file(song.path);
   if (file.fd < 0) throw machine::ConfigError("the song " + song.path + ": " + file.why);
   ::close(file.fd);
-  for (const machine::dos::DirEntry& entry : machine.dos().drives().list(DRIVE_A, {})) {
-    if (entry.host != song.name) continue;
-    if (!listed_kind(entry.name)) {
+  std::optional<machine::dos::FolderView> folder = machine.dos().drives().list(DRIVE_A, {});
+  const std::vector<machine::dos::ListedEntry> none;
+  for (const machine::dos::ListedEntry& entry : folder ? folder->listing->entries : none) {
+    if (entry.host != song.name || !entry.facts) continue;
+    if (!listed_kind(entry.dos)) {
       throw machine::ConfigError("the song " + song.path +
-                                 ": not a song; the selector lists .MDX and .KDD files (DOS shows it as " + entry.name +
+                                 ": not a song; the selector lists .MDX and .KDD files (DOS shows it as " + entry.dos +
                                  ")");
     }
-    return entry.name;
+    return entry.dos;
   }
   throw machine::ConfigError("the song " + song.path +
                              ": DOS does not show it (a name it cannot hold, or a link that leads out of its folder)");
