@@ -29,12 +29,15 @@ class Clock {
   // with the clock standing at the event's time while it runs. Every platform call
   // advances the clock, and almost always no event falls due: that case stays inline.
   void advance(Nanoseconds delta_ns) {
+    if (!advance_quiet(delta_ns)) run_due(now_ns_ + delta_ns);
+  }
+  // The same as advance() when no event falls due on the way, and then true; false,
+  // with the clock left as it was, when one does.
+  bool advance_quiet(Nanoseconds delta_ns) {
     const Nanoseconds until_ns = now_ns_ + delta_ns;
-    if (until_ns < next_due_ns_) {
-      now_ns_ = until_ns;
-      return;
-    }
-    run_due(until_ns);
+    if (until_ns >= next_due_ns_) return false;
+    now_ns_ = until_ns;
+    return true;
   }
   // Moves the clock to the next scheduled event and runs it; false when none waits.
   bool skip_to_next_event();

@@ -22,7 +22,7 @@ Graphics::Graphics(Memory& memory, IoBus& io)
                        {4, 4, 4}, {0, 0, 15}, {15, 0, 0}, {15, 0, 15}, {0, 15, 0}, {0, 15, 15}, {15, 15, 0},
                        {15, 15, 15}}} {
   update_grcg_masks();
-  for (uint32_t base : PLANE_BASE) memory.map(base, base + PLANE_BYTES, *this);
+  for (int p = 0; p < PLANES; ++p) memory.map(PLANE_BASE[size_t(p)], PLANE_BASE[size_t(p)] + PLANE_BYTES, windows_[size_t(p)]);
   io.claim(PORT_MODE_FLIP_FLOP, nullptr, [this](uint8_t v) { write_mode(v); });
   io.claim(PORT_GRCG_MODE, nullptr, [this](uint8_t v) { write_grcg_mode(v); });
   io.claim(PORT_GRCG_TILE, nullptr, [this](uint8_t v) { write_tile(v); });
@@ -31,71 +31,39 @@ Graphics::Graphics(Memory& memory, IoBus& io)
              [this, i](uint8_t v) { write_palette_port(i, v); });
 }
 
-int Graphics::present_plane_of(uint32_t linear) const {
-  if (linear >= PLANE_BASE[PLANE_INTENSITY]) return analog_ ? PLANE_INTENSITY : -1;
-  return int((linear - PLANE_BASE[0]) / PLANE_BYTES);
+uint16_t Graphics::PlaneWindow::read16(uint32_t linear) {
+  const uint32_t* dots = &graphics_.dots_[linear % PLANE_BYTES];
+  return uint16_t(load(dots[0]) | load(dots[1]) << 8);
 }
 
-uint8_t Graphics::read8(uint32_t linear) {
-  int plane = present_plane_of(linear);
-  if (plane < 0) return 0xFF;
-  uint32_t dots = dots_[linear % PLANE_BYTES];
-  if (grcg_on() && !grcg_rmw()) return tile_compare(dots);
-  return uint8_t(dots >> (8 * plane));
+void Graphics::PlaneWindow::write16(uint32_t linear, uint16_t value) {
+  store_pair(&graphics_.dots_[linear % PLANE_BYTES], value);
 }
 
-void Graphics::write8(uint32_t linear, uint8_t value) {
-  int plane = present_plane_of(linear);
-  if (plane < 0) return;
-  uint32_t& dots = dots_[linear % PLANE_BYTES];
-  dots = grcg_on() ? grcg_store(dots, value) : with_byte(dots, plane, value);
+void Graphics::PlaneWindow::read_run(uint32_t linear, uint8_t* out, size_t bytes) {
+  const uint32_t* dots = &graphics_.dots_[linear % PLANE_BYTES];
+  for (size_t i = 0; i < bytes; ++i) out[i] = load(dots[i]);
 }
 
-// Memory hands a word here only when both bytes lie in one page, so in one plane.
-uint16_t Graphics::read16(uint32_t linear) {
-  int plane = present_plane_of(linear);
-  if (plane < 0) return 0xFFFF;
-  uint32_t low = dots_[linear % PLANE_BYTES];
-  uint32_t high = dots_[linear % PLANE_BYTES + 1];
-  if (grcg_on() && !grcg_rmw()) return uint16_t(tile_compare(low) | tile_compare(high) << 8);
-  return uint16_t(uint8_t(low >> (8 * plane)) | uint8_t(high >> (8 * plane)) << 8);
+void Graphics::PlaneWindow::write_run(uint32_t linear, const uint8_t* in, size_t bytes) {
+  uint32_t* dots = &graphics_.dots_[linear % PLANE_BYTES];
+  for (size_t i = 0; i < bytes; ++i) store(dots[i], in[i]);
 }
 
-void Graphics::write16(uint32_t linear, uint16_t value) {
-  int plane = present_plane_of(linear);
-  if (plane < 0) return;
-  uint32_t& low = dots_[linear % PLANE_BYTES];
-  uint32_t& high = dots_[linear % PLANE_BYTES + 1];
-  if (grcg_on()) {
-    low = grcg_store(low, uint8_t(value));
-    high = grcg_store(high, uint8_t(value >> 8));
+void Graphics::PlaneWindow::settle() {
+  // The intensity window of the 8-colour mode is an empty bus, GRCG or not.
+  const bool present = plane_ < graphics_.planes_present();
+  from_tiles_ = graphics_.grcg_on();
+  fixed_mask_ = graphics_.grcg_on() && graphics_.grcg_rmw() ? 0 : ~uint64_t{0};
+  if (!present) {
+    lanes_ = 0;
+    load_ = Load::ABSENT;
+  } else if (!graphics_.grcg_on()) {
+    lanes_ = (uint32_t{0xFF} << shift_) * SPREAD_PAIR;
+    load_ = Load::PLANE_BYTE;
   } else {
-    low = with_byte(low, plane, uint8_t(value));
-    high = with_byte(high, plane, uint8_t(value >> 8));
-  }
-}
-
-// A run lies within one page, so within one plane: the mode is looked at once.
-void Graphics::read_run(uint32_t linear, uint8_t* out, size_t bytes) {
-  int plane = present_plane_of(linear);
-  const uint32_t* dots = &dots_[linear % PLANE_BYTES];
-  if (plane < 0) {
-    std::memset(out, 0xFF, bytes);
-  } else if (grcg_on() && !grcg_rmw()) {
-    for (size_t i = 0; i < bytes; ++i) out[i] = tile_compare(dots[i]);
-  } else {
-    for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t(dots[i] >> (8 * plane));
-  }
-}
-
-void Graphics::write_run(uint32_t linear, const uint8_t* in, size_t bytes) {
-  int plane = present_plane_of(linear);
-  if (plane < 0) return;
-  uint32_t* dots = &dots_[linear % PLANE_BYTES];
-  if (grcg_on()) {
-    for (size_t i = 0; i < bytes; ++i) dots[i] = grcg_store(dots[i], in[i]);
-  } else {
-    for (size_t i = 0; i < bytes; ++i) dots[i] = with_byte(dots[i], plane, in[i]);
+    lanes_ = graphics_.store_mask_ * SPREAD_PAIR;
+    load_ = graphics_.grcg_rmw() ? Load::PLANE_BYTE : Load::TILE_COMPARE;
   }
 }
 
@@ -103,7 +71,7 @@ void Graphics::update_grcg_masks() {
   store_mask_ = 0;
   for (int p = 0; p < planes_present(); ++p)
     if (plane_enabled(p)) store_mask_ |= uint32_t{0xFF} << (8 * p);
-  tile_write_mask_ = grcg_rmw() ? 0 : 0xFFFFFFFF;
+  for (PlaneWindow& window : windows_) window.settle();
 }
 
 void Graphics::write_mode(uint8_t value) {

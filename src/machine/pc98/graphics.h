@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include <nlohmann/json.hpp>
@@ -41,7 +42,7 @@
 
 namespace machine::pc98 {
 
-class Graphics : public MemoryWindow {
+class Graphics {
  public:
   static constexpr int WIDTH = 640;
   static constexpr int HEIGHT = 400;
@@ -51,13 +52,8 @@ class Graphics : public MemoryWindow {
   static constexpr int PLANE_INTENSITY = 3;
 
   Graphics(Memory& memory, IoBus& io);
-
-  uint8_t read8(uint32_t linear) override;
-  void write8(uint32_t linear, uint8_t value) override;
-  uint16_t read16(uint32_t linear) override;
-  void write16(uint32_t linear, uint16_t value) override;
-  void read_run(uint32_t linear, uint8_t* out, size_t bytes) override;
-  void write_run(uint32_t linear, const uint8_t* in, size_t bytes) override;
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
 
   // Colour number 0-15 of the dot at (x, y), 640 x 400 (0 outside). In 8-colour mode
   // the intensity plane is not shown: 0-7.
@@ -95,24 +91,78 @@ class Graphics : public MemoryWindow {
  private:
   static constexpr uint8_t GRCG_ON = 0x80;
   static constexpr uint8_t GRCG_RMW = 0x40;
+  // A byte's value in each of the four byte lanes; four lanes' value twice over.
+  static constexpr uint32_t SPREAD_BYTE = 0x01010101;
+  static constexpr uint64_t SPREAD_PAIR = 0x0000000100000001;
+
+  // The window of one plane in the memory map. What a store or a load through it does
+  // under the present GRCG and colour mode is settled when a mode changes, as masks,
+  // so that an access is a few operations on the four plane bytes at its offset.
+  class PlaneWindow final : public MemoryWindow {
+   public:
+    PlaneWindow(Graphics& graphics, int plane) : graphics_(graphics), plane_(plane) {}
+
+    uint8_t read8(uint32_t linear) override { return load(graphics_.dots_[linear % PLANE_BYTES]); }
+    void write8(uint32_t linear, uint8_t value) override { store(graphics_.dots_[linear % PLANE_BYTES], value); }
+    // Memory hands a word here only when both bytes lie in one page, so in this plane.
+    uint16_t read16(uint32_t linear) override;
+    void write16(uint32_t linear, uint16_t value) override;
+    void read_run(uint32_t linear, uint8_t* out, size_t bytes) override;
+    void write_run(uint32_t linear, const uint8_t* in, size_t bytes) override;
+
+    // Settles the masks for the GRCG mode and the colour mode of `graphics_`.
+    void settle();
+
+   private:
+    enum class Load : uint8_t { ABSENT, PLANE_BYTE, TILE_COMPARE };
+
+    // Each plane byte of `dots` in `mask` takes the source's: the GRCG's tile, or the
+    // data itself where the GRCG is off.
+    void store(uint32_t& dots, uint8_t data) const {
+      const uint32_t spread = data * SPREAD_BYTE;
+      const uint32_t mask = (spread | uint32_t(fixed_mask_)) & uint32_t(lanes_);
+      const uint32_t source = from_tiles_ ? graphics_.tiles_ : spread;
+      dots ^= (dots ^ source) & mask;
+    }
+    // The same for the two plane bytes of a word at once, `dots` the low one's.
+    void store_pair(uint32_t* dots, uint16_t data) const {
+      uint64_t pair;
+      std::memcpy(&pair, dots, sizeof pair);
+      const uint64_t spread = (uint64_t{uint8_t(data)} | uint64_t{uint8_t(data >> 8)} << 32) * SPREAD_BYTE;
+      const uint64_t mask = (spread | fixed_mask_) & lanes_;
+      const uint64_t source = from_tiles_ ? graphics_.tiles_ * SPREAD_PAIR : spread;
+      pair ^= (pair ^ source) & mask;
+      std::memcpy(dots, &pair, sizeof pair);
+    }
+    uint8_t load(uint32_t dots) const {
+      switch (load_) {
+        case Load::ABSENT: return 0xFF;
+        case Load::PLANE_BYTE: return uint8_t(dots >> shift_);
+        case Load::TILE_COMPARE: return graphics_.tile_compare(dots);
+      }
+      return 0xFF;
+    }
+
+    Graphics& graphics_;
+    int plane_;
+    int shift_ = 8 * plane_;
+    // The lanes a store may change (none while the plane is absent), and FFh where it
+    // changes them whatever the data; in RMW it changes them where the data has a 1.
+    // Both twice over, for the two plane bytes of a word.
+    uint64_t lanes_ = 0;
+    uint64_t fixed_mask_ = 0;
+    // The GRCG's tiles are stored, rather than the data.
+    bool from_tiles_ = false;
+    Load load_ = Load::PLANE_BYTE;
+  };
 
   bool grcg_on() const { return grcg_mode_ & GRCG_ON; }
   bool grcg_rmw() const { return grcg_mode_ & GRCG_RMW; }
   int planes_present() const { return analog_ ? PLANES : PLANES - 1; }
   bool plane_enabled(int plane) const { return !(grcg_mode_ & (1 << plane)); }
 
-  // The plane a window address belongs to, or -1 for the intensity window while the
-  // plane is not present.
-  int present_plane_of(uint32_t linear) const;
   // Recomputes the GRCG's masks after a change of the GRCG mode or of the colour mode.
   void update_grcg_masks();
-  // The GRCG's store of `data` into the four plane bytes `dots`: each plane keeps its
-  // dots outside its mask and takes the tile's inside it. The mask is FFh in TDW and
-  // `data` in RMW, for the present enabled planes; 0 for the rest, which keep theirs.
-  uint32_t grcg_store(uint32_t dots, uint8_t data) const {
-    const uint32_t mask = store_mask_ & (uint32_t{data} * SPREAD_BYTE | tile_write_mask_);
-    return (dots & ~mask) | (tiles_ & mask);
-  }
   // The tile compare read of the four plane bytes `dots`: 1 where every present
   // enabled plane equals its tile.
   uint8_t tile_compare(uint32_t dots) const {
@@ -121,7 +171,7 @@ class Graphics : public MemoryWindow {
     differ |= differ >> 8;
     return uint8_t(~differ);
   }
-  // The window's own plane byte `plane` in `dots` replaced by `value`.
+  // The plane byte `plane` in `dots` replaced by `value`.
   static uint32_t with_byte(uint32_t dots, int plane, uint8_t value) {
     const int shift = 8 * plane;
     return (dots & ~(uint32_t{0xFF} << shift)) | uint32_t{value} << shift;
@@ -134,9 +184,6 @@ class Graphics : public MemoryWindow {
   uint8_t read_palette_port(int port);
   void write_palette_port(int port, uint8_t value);
 
-  // A byte's value in each of the four byte lanes.
-  static constexpr uint32_t SPREAD_BYTE = 0x01010101;
-
   // The four planes side by side: the byte at offset X of plane p is byte lane p of
   // dots_[X], so that the GRCG reaches all planes at X in one load and one store.
   std::array<uint32_t, PLANE_BYTES> dots_{};
@@ -146,13 +193,13 @@ class Graphics : public MemoryWindow {
   // FFh in the lane of each plane the GRCG stores into and compares (present and
   // enabled), else 0.
   uint32_t store_mask_ = 0;
-  // FFh in every lane in TDW mode, 0 in RMW mode.
-  uint32_t tile_write_mask_ = 0;
   int next_tile_ = 0;
 
   bool analog_ = false;
   bool shown_ = false;
   uint8_t display_area_ = 0;
+  std::array<PlaneWindow, PLANES> windows_{PlaneWindow(*this, 0), PlaneWindow(*this, 1), PlaneWindow(*this, 2),
+                                           PlaneWindow(*this, 3)};
   // Analog entries {red, green, blue}; power-on: the sixteen standard colours.
   std::array<std::array<uint8_t, 3>, 16> analog_palette_;
   uint8_t palette_index_ = 0;
