@@ -67,6 +67,15 @@ RunResult Machine::run_program(ProgramEntry entry, std::string_view command_tail
   stop_.at_platform_call(clock_.now_ns());
   clock_.advance(PLATFORM_CALL_NS);
   cpu_.deliver_pending_interrupts();
+  settle_wake();
+}
+
+void Machine::settle_wake() {
+  if (stop_.due() || (cpu_.interrupt_flag() && pic_.any_unmasked_request())) {
+    clock_.wake();
+  } else {
+    clock_.quiet_again();
+  }
 }
 
 void Machine::idle() {
@@ -76,6 +85,7 @@ void Machine::idle() {
   if (pacer_ && !stop_.due()) pacer_(clock_.next_event_ns());
   clock_.skip_to_next_event();
   cpu_.deliver_pending_interrupts();
+  settle_wake();
 }
 
 void Machine::int86(uint8_t vector, Regs& regs) {

@@ -94,7 +94,10 @@ class Machine final : public runtime::Platform {
   void idle();
   // Asks the running program to be unwound at its next platform call where that is
   // safe (core/stop_gate.h).
-  void request_stop() { stop_.request(clock_.now_ns()); }
+  void request_stop() {
+    stop_.request(clock_.now_ns());
+    clock_.wake();
+  }
   // A flag that asks for the same when it turns non-zero: one a signal handler sets
   // (null: none).
   void stop_on(const volatile std::sig_atomic_t* flag) { stop_flag_ = flag; }
@@ -140,16 +143,17 @@ class Machine final : public runtime::Platform {
  private:
   // A signal's stop flag, once set, becomes a stop asked for at this moment.
   void take_signalled_stop() {
-    if (stop_flag_ && *stop_flag_ && !stop_.due()) stop_.request(clock_.now_ns());
+    if (stop_flag_ && *stop_flag_ && !stop_.due()) request_stop();
   }
-  // The step when no stop is due, no interrupt may be served and no event falls due:
-  // only the call's cost; false, with nothing done, otherwise. The signal's flag waits
-  // for the full step, which comes at least at every vertical sync.
-  bool quiet_step() {
-    if (stop_.due() || (cpu_.interrupt_flag() && pic_.any_unmasked_request())) return false;
-    return clock_.advance_quiet(PLATFORM_CALL_NS);
-  }
+  // The step when no event falls due and nothing has woken the clock (a stop asked
+  // for, an interrupt request the processor may take): only the call's cost; false,
+  // with nothing done, otherwise. The signal's flag waits for the full step, which
+  // comes at least at every vertical sync.
+  bool quiet_step() { return clock_.advance_quiet(PLATFORM_CALL_NS); }
   void full_step();
+  // After a full step: the clock stays awake while a stop is due or a request may be
+  // taken, and is quiet again otherwise.
+  void settle_wake();
   // A platform call: its step, then `Access` (a member of the machine) with `args`. The
   // quiet step and the access stay in the call's own code; a step with something to do
   // goes out of line and the access follows it there.
@@ -191,9 +195,9 @@ class Machine final : public runtime::Platform {
   Memory memory_;
   IoBus io_;
   Clock clock_;
-  Pic pic_{io_};
+  Pic pic_{io_, clock_};
   StopGate stop_;
-  Cpu cpu_{memory_, pic_, stop_};
+  Cpu cpu_{memory_, pic_, stop_, clock_};
   uint16_t resident_next_;
   const volatile std::sig_atomic_t* stop_flag_ = nullptr;
   bool program_running_ = false;
