@@ -87,7 +87,7 @@ void Graphics::write_grcg_mode(uint8_t value) {
 }
 
 void Graphics::write_tile(uint8_t value) {
-  tiles_ = with_byte(tiles_, next_tile_, value);
+  tiles_ = with_byte(uint32_t(tiles_), next_tile_, value) * SPREAD_PAIR;
   next_tile_ = (next_tile_ + 1) & (PLANES - 1);
 }
 

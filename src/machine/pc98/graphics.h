@@ -121,7 +121,7 @@ class Graphics {
     void store(uint32_t& dots, uint8_t data) const {
       const uint32_t spread = data * SPREAD_BYTE;
       const uint32_t mask = (spread | uint32_t(fixed_mask_)) & uint32_t(lanes_);
-      const uint32_t source = from_tiles_ ? graphics_.tiles_ : spread;
+      const uint32_t source = from_tiles_ ? uint32_t(graphics_.tiles_) : spread;
       dots ^= (dots ^ source) & mask;
     }
     // The same for the two plane bytes of a word at once, `dots` the low one's.
@@ -130,7 +130,7 @@ class Graphics {
       std::memcpy(&pair, dots, sizeof pair);
       const uint64_t spread = (uint64_t{uint8_t(data)} | uint64_t{uint8_t(data >> 8)} << 32) * SPREAD_BYTE;
       const uint64_t mask = (spread | fixed_mask_) & lanes_;
-      const uint64_t source = from_tiles_ ? graphics_.tiles_ * SPREAD_PAIR : spread;
+      const uint64_t source = from_tiles_ ? graphics_.tiles_ : spread;
       pair ^= (pair ^ source) & mask;
       std::memcpy(dots, &pair, sizeof pair);
     }
@@ -166,7 +166,7 @@ class Graphics {
   // The tile compare read of the four plane bytes `dots`: 1 where every present
   // enabled plane equals its tile.
   uint8_t tile_compare(uint32_t dots) const {
-    uint32_t differ = (dots ^ tiles_) & store_mask_;
+    uint32_t differ = (dots ^ uint32_t(tiles_)) & store_mask_;
     differ |= differ >> 16;
     differ |= differ >> 8;
     return uint8_t(~differ);
@@ -188,8 +188,8 @@ class Graphics {
   // dots_[X], so that the GRCG reaches all planes at X in one load and one store.
   std::array<uint32_t, PLANE_BYTES> dots_{};
   uint8_t grcg_mode_ = 0;
-  // The tiles, plane p in byte lane p.
-  uint32_t tiles_ = 0;
+  // The tiles, plane p in byte lane p, twice over for the two plane bytes of a word.
+  uint64_t tiles_ = 0;
   // FFh in the lane of each plane the GRCG stores into and compares (present and
   // enabled), else 0.
   uint32_t store_mask_ = 0;
