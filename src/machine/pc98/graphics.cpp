@@ -23,12 +23,20 @@ Graphics::Graphics(Memory& memory, IoBus& io)
                        {15, 15, 15}}} {
   update_grcg_masks();
   for (int p = 0; p < PLANES; ++p) memory.map(PLANE_BASE[size_t(p)], PLANE_BASE[size_t(p)] + PLANE_BYTES, windows_[size_t(p)]);
-  io.claim(PORT_MODE_FLIP_FLOP, nullptr, [this](uint8_t v) { write_mode(v); });
-  io.claim(PORT_GRCG_MODE, nullptr, [this](uint8_t v) { write_grcg_mode(v); });
-  io.claim(PORT_GRCG_TILE, nullptr, [this](uint8_t v) { write_tile(v); });
-  for (int i = 0; i < int(PORT_PALETTE.size()); ++i)
-    io.claim(PORT_PALETTE[size_t(i)], [this, i] { return read_palette_port(i); },
-             [this, i](uint8_t v) { write_palette_port(i, v); });
+  io.claim(PORT_MODE_FLIP_FLOP, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_mode(v); });
+  io.claim(PORT_GRCG_MODE, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_grcg_mode(v); });
+  io.claim(PORT_GRCG_TILE, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_tile(v); });
+  claim_palette_port<0>(io);
+  claim_palette_port<1>(io);
+  claim_palette_port<2>(io);
+  claim_palette_port<3>(io);
+}
+
+template <int PORT>
+void Graphics::claim_palette_port(IoBus& io) {
+  io.claim(
+      PORT_PALETTE[PORT], this, [](void* g) { return static_cast<Graphics*>(g)->read_palette_port(PORT); },
+      [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_palette_port(PORT, v); });
 }
 
 uint16_t Graphics::PlaneWindow::read16(uint32_t linear) {

@@ -177,6 +177,9 @@ class Graphics {
     return (dots & ~(uint32_t{0xFF} << shift)) | uint32_t{value} << shift;
   }
 
+  // The palette port by its order A8h, AAh, ACh, AEh.
+  template <int PORT>
+  void claim_palette_port(IoBus& io);
   void write_mode(uint8_t value);
   void write_grcg_mode(uint8_t value);
   void write_tile(uint8_t value);
