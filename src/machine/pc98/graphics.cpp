@@ -22,7 +22,7 @@ Graphics::Graphics(Memory& memory, IoBus& io)
                        {4, 4, 4}, {0, 0, 15}, {15, 0, 0}, {15, 0, 15}, {0, 15, 0}, {0, 15, 15}, {15, 15, 0},
                        {15, 15, 15}}} {
   update_grcg_masks();
-  for (int p = 0; p < PLANES; ++p) memory.map(PLANE_BASE[size_t(p)], PLANE_BASE[size_t(p)] + PLANE_BYTES, windows_[size_t(p)]);
+  for (size_t p = 0; p < PLANES; ++p) memory.map(PLANE_BASE[p], PLANE_BASE[p] + PLANE_BYTES, windows_[p]);
   io.claim(PORT_MODE_FLIP_FLOP, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_mode(v); });
   io.claim(PORT_GRCG_MODE, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_grcg_mode(v); });
   io.claim(PORT_GRCG_TILE, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_tile(v); });
@@ -95,7 +95,13 @@ void Graphics::write_grcg_mode(uint8_t value) {
 }
 
 void Graphics::write_tile(uint8_t value) {
-  tiles_ = with_byte(uint32_t(tiles_), next_tile_, value) * SPREAD_PAIR;
+  // The tile's lane twice over, and what a byte there is multiplied by to reach it.
+  static constexpr std::array<uint64_t, PLANES> LANE = {0x000000FF000000FF, 0x0000FF000000FF00, 0x00FF000000FF0000,
+                                                         0xFF000000FF000000};
+  static constexpr std::array<uint64_t, PLANES> TO_LANE = {SPREAD_PAIR, SPREAD_PAIR << 8, SPREAD_PAIR << 16,
+                                                            SPREAD_PAIR << 24};
+  const size_t lane = size_t(next_tile_);
+  tiles_ = (tiles_ & ~LANE[lane]) | value * TO_LANE[lane];
   next_tile_ = (next_tile_ + 1) & (PLANES - 1);
 }
 
