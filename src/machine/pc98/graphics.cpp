@@ -22,7 +22,7 @@ Graphics::Graphics(Memory& memory, IoBus& io)
                        {4, 4, 4}, {0, 0, 15}, {15, 0, 0}, {15, 0, 15}, {0, 15, 0}, {0, 15, 15}, {15, 15, 0},
                        {15, 15, 15}}} {
   update_grcg_masks();
-  for (size_t p = 0; p < PLANES; ++p) memory.map(PLANE_BASE[p], PLANE_BASE[p] + PLANE_BYTES, windows_[p]);
+  for (uint32_t base : PLANE_BASE) memory.map(base, base + PLANE_BYTES, *this);
   io.claim(PORT_MODE_FLIP_FLOP, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_mode(v); });
   io.claim(PORT_GRCG_MODE, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_grcg_mode(v); });
   io.claim(PORT_GRCG_TILE, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_tile(v); });
@@ -39,47 +39,48 @@ void Graphics::claim_palette_port(IoBus& io) {
       [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_palette_port(PORT, v); });
 }
 
-uint16_t Graphics::PlaneWindow::read16(uint32_t linear) {
-  const uint32_t* dots = &graphics_.dots_[linear % PLANE_BYTES];
-  return uint16_t(load(dots[0]) | load(dots[1]) << 8);
+uint16_t Graphics::read16(uint32_t linear) {
+  const int plane = plane_of(linear);
+  const uint32_t* dots = &dots_[linear % PLANE_BYTES];
+  return uint16_t(load(plane, dots[0]) | load(plane, dots[1]) << 8);
 }
 
-void Graphics::PlaneWindow::write16(uint32_t linear, uint16_t value) {
-  store_pair(&graphics_.dots_[linear % PLANE_BYTES], value);
+void Graphics::write16(uint32_t linear, uint16_t value) {
+  store_pair(plane_of(linear), &dots_[linear % PLANE_BYTES], value);
 }
 
-void Graphics::PlaneWindow::read_run(uint32_t linear, uint8_t* out, size_t bytes) {
-  const uint32_t* dots = &graphics_.dots_[linear % PLANE_BYTES];
-  for (size_t i = 0; i < bytes; ++i) out[i] = load(dots[i]);
+// A run lies within one page, so within one plane.
+void Graphics::read_run(uint32_t linear, uint8_t* out, size_t bytes) {
+  const int plane = plane_of(linear);
+  const uint32_t* dots = &dots_[linear % PLANE_BYTES];
+  for (size_t i = 0; i < bytes; ++i) out[i] = load(plane, dots[i]);
 }
 
-void Graphics::PlaneWindow::write_run(uint32_t linear, const uint8_t* in, size_t bytes) {
-  uint32_t* dots = &graphics_.dots_[linear % PLANE_BYTES];
-  for (size_t i = 0; i < bytes; ++i) store(dots[i], in[i]);
-}
-
-void Graphics::PlaneWindow::settle() {
-  // The intensity window of the 8-colour mode is an empty bus, GRCG or not.
-  const bool present = plane_ < graphics_.planes_present();
-  from_tiles_ = graphics_.grcg_on();
-  fixed_mask_ = graphics_.grcg_on() && graphics_.grcg_rmw() ? 0 : ~uint64_t{0};
-  if (!present) {
-    lanes_ = 0;
-    load_ = Load::ABSENT;
-  } else if (!graphics_.grcg_on()) {
-    lanes_ = (uint32_t{0xFF} << shift_) * SPREAD_PAIR;
-    load_ = Load::PLANE_BYTE;
-  } else {
-    lanes_ = graphics_.store_mask_ * SPREAD_PAIR;
-    load_ = graphics_.grcg_rmw() ? Load::PLANE_BYTE : Load::TILE_COMPARE;
-  }
+void Graphics::write_run(uint32_t linear, const uint8_t* in, size_t bytes) {
+  const int plane = plane_of(linear);
+  uint32_t* dots = &dots_[linear % PLANE_BYTES];
+  for (size_t i = 0; i < bytes; ++i) store(plane, dots[i], in[i]);
 }
 
 void Graphics::update_grcg_masks() {
   store_mask_ = 0;
   for (int p = 0; p < planes_present(); ++p)
     if (plane_enabled(p)) store_mask_ |= uint32_t{0xFF} << (8 * p);
-  for (PlaneWindow& window : windows_) window.settle();
+  from_tiles_ = grcg_on();
+  fixed_mask_ = grcg_on() && grcg_rmw() ? 0 : ~uint64_t{0};
+  for (size_t p = 0; p < PLANES; ++p) {
+    // The intensity window of the 8-colour mode is an empty bus, GRCG or not.
+    if (int(p) >= planes_present()) {
+      lanes_[p] = 0;
+      load_[p] = Load::ABSENT;
+    } else if (!grcg_on()) {
+      lanes_[p] = (uint32_t{0xFF} << (8 * p)) * SPREAD_PAIR;
+      load_[p] = Load::PLANE_BYTE;
+    } else {
+      lanes_[p] = store_mask_ * SPREAD_PAIR;
+      load_[p] = grcg_rmw() ? Load::PLANE_BYTE : Load::TILE_COMPARE;
+    }
+  }
 }
 
 void Graphics::write_mode(uint8_t value) {

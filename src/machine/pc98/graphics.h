@@ -42,7 +42,7 @@
 
 namespace machine::pc98 {
 
-class Graphics {
+class Graphics : public MemoryWindow {
  public:
   static constexpr int WIDTH = 640;
   static constexpr int HEIGHT = 400;
@@ -52,8 +52,19 @@ class Graphics {
   static constexpr int PLANE_INTENSITY = 3;
 
   Graphics(Memory& memory, IoBus& io);
-  Graphics(const Graphics&) = delete;
-  Graphics& operator=(const Graphics&) = delete;
+
+  // The four plane windows. What a store or a load through each does under the present
+  // GRCG and colour mode is settled when a mode changes, as masks, so that an access is
+  // a few operations on the four plane bytes at its offset.
+  uint8_t read8(uint32_t linear) override { return load(plane_of(linear), dots_[linear % PLANE_BYTES]); }
+  void write8(uint32_t linear, uint8_t value) override {
+    store(plane_of(linear), dots_[linear % PLANE_BYTES], value);
+  }
+  // Memory hands a word here only when both bytes lie in one page, so in one plane.
+  uint16_t read16(uint32_t linear) override;
+  void write16(uint32_t linear, uint16_t value) override;
+  void read_run(uint32_t linear, uint8_t* out, size_t bytes) override;
+  void write_run(uint32_t linear, const uint8_t* in, size_t bytes) override;
 
   // Colour number 0-15 of the dot at (x, y), 640 x 400 (0 outside). In 8-colour mode
   // the intensity plane is not shown: 0-7.
@@ -91,77 +102,50 @@ class Graphics {
  private:
   static constexpr uint8_t GRCG_ON = 0x80;
   static constexpr uint8_t GRCG_RMW = 0x40;
+  static constexpr uint32_t PLANE_BASE_BLUE = 0xA8000;
   // A byte's value in each of the four byte lanes; four lanes' value twice over.
   static constexpr uint32_t SPREAD_BYTE = 0x01010101;
   static constexpr uint64_t SPREAD_PAIR = 0x0000000100000001;
 
-  // The window of one plane in the memory map. What a store or a load through it does
-  // under the present GRCG and colour mode is settled when a mode changes, as masks,
-  // so that an access is a few operations on the four plane bytes at its offset.
-  class PlaneWindow final : public MemoryWindow {
-   public:
-    PlaneWindow(Graphics& graphics, int plane) : graphics_(graphics), plane_(plane) {}
+  enum class Load : uint8_t { ABSENT, PLANE_BYTE, TILE_COMPARE };
 
-    uint8_t read8(uint32_t linear) override { return load(graphics_.dots_[linear % PLANE_BYTES]); }
-    void write8(uint32_t linear, uint8_t value) override { store(graphics_.dots_[linear % PLANE_BYTES], value); }
-    // Memory hands a word here only when both bytes lie in one page, so in this plane.
-    uint16_t read16(uint32_t linear) override;
-    void write16(uint32_t linear, uint16_t value) override;
-    void read_run(uint32_t linear, uint8_t* out, size_t bytes) override;
-    void write_run(uint32_t linear, const uint8_t* in, size_t bytes) override;
-
-    // Settles the masks for the GRCG mode and the colour mode of `graphics_`.
-    void settle();
-
-   private:
-    enum class Load : uint8_t { ABSENT, PLANE_BYTE, TILE_COMPARE };
-
-    // Each plane byte of `dots` in `mask` takes the source's: the GRCG's tile, or the
-    // data itself where the GRCG is off.
-    void store(uint32_t& dots, uint8_t data) const {
-      const uint32_t spread = data * SPREAD_BYTE;
-      const uint32_t mask = (spread | uint32_t(fixed_mask_)) & uint32_t(lanes_);
-      const uint32_t source = from_tiles_ ? uint32_t(graphics_.tiles_) : spread;
-      dots ^= (dots ^ source) & mask;
+  // The plane of a window address: blue, red, green from A8000h on, intensity at
+  // E0000h, seven 32 KiB blocks on from blue's, so the block count from blue's mod 4.
+  static int plane_of(uint32_t linear) { return int(((linear >> 15) - (PLANE_BASE_BLUE >> 15)) % PLANES); }
+  // Each plane byte of `dots` in the plane's lanes takes the source's: the GRCG's tile,
+  // or the data itself where the GRCG is off.
+  void store(int plane, uint32_t& dots, uint8_t data) const {
+    const uint32_t spread = data * SPREAD_BYTE;
+    const uint32_t mask = (spread | uint32_t(fixed_mask_)) & uint32_t(lanes_[size_t(plane)]);
+    const uint32_t source = from_tiles_ ? uint32_t(tiles_) : spread;
+    dots ^= (dots ^ source) & mask;
+  }
+  // The same for the two plane bytes of a word at once, `dots` the low one's.
+  void store_pair(int plane, uint32_t* dots, uint16_t data) const {
+    uint64_t pair;
+    std::memcpy(&pair, dots, sizeof pair);
+    const uint64_t spread = (uint64_t{uint8_t(data)} | uint64_t{uint8_t(data >> 8)} << 32) * SPREAD_BYTE;
+    const uint64_t mask = (spread | fixed_mask_) & lanes_[size_t(plane)];
+    const uint64_t source = from_tiles_ ? tiles_ : spread;
+    pair ^= (pair ^ source) & mask;
+    std::memcpy(dots, &pair, sizeof pair);
+  }
+  uint8_t load(int plane, uint32_t dots) const {
+    switch (load_[size_t(plane)]) {
+      case Load::ABSENT: return 0xFF;
+      case Load::PLANE_BYTE: return uint8_t(dots >> (8 * plane));
+      case Load::TILE_COMPARE: return tile_compare(dots);
     }
-    // The same for the two plane bytes of a word at once, `dots` the low one's.
-    void store_pair(uint32_t* dots, uint16_t data) const {
-      uint64_t pair;
-      std::memcpy(&pair, dots, sizeof pair);
-      const uint64_t spread = (uint64_t{uint8_t(data)} | uint64_t{uint8_t(data >> 8)} << 32) * SPREAD_BYTE;
-      const uint64_t mask = (spread | fixed_mask_) & lanes_;
-      const uint64_t source = from_tiles_ ? graphics_.tiles_ : spread;
-      pair ^= (pair ^ source) & mask;
-      std::memcpy(dots, &pair, sizeof pair);
-    }
-    uint8_t load(uint32_t dots) const {
-      switch (load_) {
-        case Load::ABSENT: return 0xFF;
-        case Load::PLANE_BYTE: return uint8_t(dots >> shift_);
-        case Load::TILE_COMPARE: return graphics_.tile_compare(dots);
-      }
-      return 0xFF;
-    }
-
-    Graphics& graphics_;
-    int plane_;
-    int shift_ = 8 * plane_;
-    // The lanes a store may change (none while the plane is absent), and FFh where it
-    // changes them whatever the data; in RMW it changes them where the data has a 1.
-    // Both twice over, for the two plane bytes of a word.
-    uint64_t lanes_ = 0;
-    uint64_t fixed_mask_ = 0;
-    // The GRCG's tiles are stored, rather than the data.
-    bool from_tiles_ = false;
-    Load load_ = Load::PLANE_BYTE;
-  };
+    return 0xFF;
+  }
 
   bool grcg_on() const { return grcg_mode_ & GRCG_ON; }
   bool grcg_rmw() const { return grcg_mode_ & GRCG_RMW; }
   int planes_present() const { return analog_ ? PLANES : PLANES - 1; }
   bool plane_enabled(int plane) const { return !(grcg_mode_ & (1 << plane)); }
 
-  // Recomputes the GRCG's masks after a change of the GRCG mode or of the colour mode.
+  // Recomputes the GRCG's masks and the windows' after a change of the GRCG mode or of
+  // the colour mode.
   void update_grcg_masks();
   // The tile compare read of the four plane bytes `dots`: 1 where every present
   // enabled plane equals its tile.
@@ -197,12 +181,19 @@ class Graphics {
   // enabled), else 0.
   uint32_t store_mask_ = 0;
   int next_tile_ = 0;
+  // Per plane window: the lanes a store may change (none while the plane is absent),
+  // twice over for the two plane bytes of a word, and what a load gives.
+  std::array<uint64_t, PLANES> lanes_{};
+  std::array<Load, PLANES> load_{};
+  // FFh where a store changes the lanes whatever the data; in RMW it changes them where
+  // the data has a 1. Twice over.
+  uint64_t fixed_mask_ = 0;
+  // The GRCG's tiles are stored, rather than the data.
+  bool from_tiles_ = false;
 
   bool analog_ = false;
   bool shown_ = false;
   uint8_t display_area_ = 0;
-  std::array<PlaneWindow, PLANES> windows_{PlaneWindow(*this, 0), PlaneWindow(*this, 1), PlaneWindow(*this, 2),
-                                           PlaneWindow(*this, 3)};
   // Analog entries {red, green, blue}; power-on: the sixteen standard colours.
   std::array<std::array<uint8_t, 3>, 16> analog_palette_;
   uint8_t palette_index_ = 0;
