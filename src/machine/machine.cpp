@@ -61,6 +61,23 @@ RunResult Machine::run_program(ProgramEntry entry, std::string_view command_tail
   return result;
 }
 
+// Out of line: the calls' own code stays free of what only this needs.
+[[gnu::noinline]] void Machine::full_step() {
+  take_signalled_stop();
+  stop_.at_platform_call(clock_.now_ns());
+  clock_.advance(PLATFORM_CALL_NS);
+  cpu_.deliver_pending_interrupts();
+  settle_wake();
+}
+
+void Machine::settle_wake() {
+  if (stop_.due() || (cpu_.interrupt_flag() && pic_.any_unmasked_request())) {
+    clock_.wake();
+  } else {
+    clock_.quiet_again();
+  }
+}
+
 void Machine::idle() {
   take_signalled_stop();
   stop_.at_platform_call(clock_.now_ns());
@@ -68,6 +85,7 @@ void Machine::idle() {
   if (pacer_ && !stop_.due()) pacer_(clock_.next_event_ns());
   clock_.skip_to_next_event();
   cpu_.deliver_pending_interrupts();
+  settle_wake();
 }
 
 void Machine::int86(uint8_t vector, Regs& regs) {
@@ -85,41 +103,26 @@ FarPtr Machine::install_handler(Handler handler) {
   return cpu_.register_program_routine(segments().code, std::move(handler));
 }
 
-uint8_t Machine::in8(uint16_t port) {
-  step();
-  return io_.in8(port);
-}
+uint8_t Machine::in8(uint16_t port) { return call<&Machine::port_in>(port); }
 
-void Machine::out8(uint16_t port, uint8_t value) {
-  step();
-  io_.out8(port, value);
-}
+void Machine::out8(uint16_t port, uint8_t value) { call<&Machine::port_out>(port, value); }
 
-uint8_t Machine::peek8(FarPtr at) {
-  step();
-  return memory_.read8(at.linear());
-}
+uint8_t Machine::peek8(FarPtr at) { return call<&Machine::load8>(at); }
+
+uint16_t Machine::peek16(FarPtr at) { return call<&Machine::load16>(at); }
+
+void Machine::poke8(FarPtr at, uint8_t value) { call<&Machine::store8>(at, value); }
+
+void Machine::poke16(FarPtr at, uint16_t value) { call<&Machine::store16>(at, value); }
 
 // A word at offset FFFFh takes its high byte from offset 0 of the segment.
-uint16_t Machine::peek16(FarPtr at) {
-  step();
-  if (at.off == 0xFFFF) return uint16_t(memory_.read8(at.linear()) | (memory_.read8((at + 1).linear()) << 8));
-  return memory_.read16(at.linear());
+uint16_t Machine::load16_wrapped(FarPtr at) {
+  return uint16_t(memory_.read8(at.linear()) | (memory_.read8((at + 1).linear()) << 8));
 }
 
-void Machine::poke8(FarPtr at, uint8_t value) {
-  step();
-  memory_.write8(at.linear(), value);
-}
-
-void Machine::poke16(FarPtr at, uint16_t value) {
-  step();
-  if (at.off == 0xFFFF) {
-    memory_.write8(at.linear(), uint8_t(value));
-    memory_.write8((at + 1).linear(), uint8_t(value >> 8));
-    return;
-  }
-  memory_.write16(at.linear(), value);
+void Machine::store16_wrapped(FarPtr at, uint16_t value) {
+  memory_.write8(at.linear(), uint8_t(value));
+  memory_.write8((at + 1).linear(), uint8_t(value >> 8));
 }
 
 size_t Machine::quiet_steps(size_t wanted) const {
@@ -159,10 +162,7 @@ void Machine::copy_out(void* to, FarPtr from, size_t bytes) {
 
 bool Machine::interrupts_enabled() { return cpu_.interrupt_flag(); }
 
-void Machine::cli() {
-  step();
-  cpu_.set_interrupt_flag(false);
-}
+void Machine::cli() { call<&Machine::clear_interrupt_flag>(); }
 
 void Machine::sti() {
   cpu_.set_interrupt_flag(true);

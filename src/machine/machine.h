@@ -85,18 +85,19 @@ class Machine final : public runtime::Platform {
 
   // The time step of every platform call: the call's cost, the events that fall due,
   // and the interrupts that may be served. Every call of the program runs it, and
-  // almost always none of them has anything to do: it stays inline.
+  // almost always none of them has anything to do: that test stays inline.
   void step() {
-    take_signalled_stop();
-    stop_.at_platform_call(clock_.now_ns());
-    clock_.advance(PLATFORM_CALL_NS);
-    cpu_.deliver_pending_interrupts();
+    if (!quiet_step()) [[unlikely]]
+      full_step();
   }
   // The program polls for input and none waits: time moves on to the next event.
   void idle();
   // Asks the running program to be unwound at its next platform call where that is
   // safe (core/stop_gate.h).
-  void request_stop() { stop_.request(clock_.now_ns()); }
+  void request_stop() {
+    stop_.request(clock_.now_ns());
+    clock_.wake();
+  }
   // A flag that asks for the same when it turns non-zero: one a signal handler sets
   // (null: none).
   void stop_on(const volatile std::sig_atomic_t* flag) { stop_flag_ = flag; }
@@ -142,8 +143,49 @@ class Machine final : public runtime::Platform {
  private:
   // A signal's stop flag, once set, becomes a stop asked for at this moment.
   void take_signalled_stop() {
-    if (stop_flag_ && *stop_flag_ && !stop_.due()) stop_.request(clock_.now_ns());
+    if (stop_flag_ && *stop_flag_ && !stop_.due()) request_stop();
   }
+  // The step when no event falls due and nothing has woken the clock (a stop asked
+  // for, an interrupt request the processor may take): only the call's cost; false,
+  // with nothing done, otherwise. The signal's flag waits for the full step, which
+  // comes at least at every vertical sync.
+  bool quiet_step() { return clock_.advance_quiet(PLATFORM_CALL_NS); }
+  void full_step();
+  // After a full step: the clock stays awake while a stop is due or a request may be
+  // taken, and is quiet again otherwise.
+  void settle_wake();
+  // A platform call: its step, then `Access` (a member of the machine) with `args`. The
+  // quiet step and the access stay in the call's own code; a step with something to do
+  // goes out of line and the access follows it there.
+  template <auto Access, typename... Args>
+  auto call(Args... args) {
+    if (quiet_step()) [[likely]]
+      return (this->*Access)(args...);
+    return after_full_step<Access>(args...);
+  }
+  template <auto Access, typename... Args>
+  [[gnu::noinline]] auto after_full_step(Args... args) {
+    full_step();
+    return (this->*Access)(args...);
+  }
+  // The accesses of the memory and port calls, after their step.
+  uint8_t load8(FarPtr at) { return memory_.read8(at.linear()); }
+  uint16_t load16(FarPtr at) {
+    if (at.off == 0xFFFF) [[unlikely]]
+      return load16_wrapped(at);
+    return memory_.read16(at.linear());
+  }
+  void store8(FarPtr at, uint8_t value) { memory_.write8(at.linear(), value); }
+  void store16(FarPtr at, uint16_t value) {
+    if (at.off == 0xFFFF) [[unlikely]]
+      return store16_wrapped(at, value);
+    memory_.write16(at.linear(), value);
+  }
+  uint16_t load16_wrapped(FarPtr at);
+  void store16_wrapped(FarPtr at, uint16_t value);
+  uint8_t port_in(uint16_t port) { return io_.in8(port); }
+  void port_out(uint16_t port, uint8_t value) { io_.out8(port, value); }
+  void clear_interrupt_flag() { cpu_.set_interrupt_flag(false); }
   // How many of `wanted` platform calls can pass before the next event falls due.
   size_t quiet_steps(size_t wanted) const;
   template <typename Block>
@@ -153,9 +195,9 @@ class Machine final : public runtime::Platform {
   Memory memory_;
   IoBus io_;
   Clock clock_;
-  Pic pic_{io_};
+  Pic pic_{io_, clock_};
   StopGate stop_;
-  Cpu cpu_{memory_, pic_, stop_};
+  Cpu cpu_{memory_, pic_, stop_, clock_};
   uint16_t resident_next_;
   const volatile std::sig_atomic_t* stop_flag_ = nullptr;
   bool program_running_ = false;

@@ -71,18 +71,12 @@ class PlatformBinding {
   Platform* previous_;
 };
 
-// The platform bound to this thread, or null.
+// The platform bound to this thread. With none bound it is one whose every call
+// reports the runtime call and aborts: calling a runtime function then is a programming
+// error of the host.
 extern constinit thread_local Platform* bound_platform;
 
-// Reports a runtime call with no platform bound and aborts.
-[[noreturn]] void no_platform_bound();
-
-// The bound platform. Calling a runtime function with none bound is a programming
-// error of the host and aborts. Every runtime call goes through here, so it stays inline.
-inline Platform& platform() {
-  if (!bound_platform) [[unlikely]]
-    no_platform_bound();
-  return *bound_platform;
-}
+// Every runtime call goes through here, so it stays inline and tests nothing.
+inline Platform& platform() { return *bound_platform; }
 
 }  // namespace runtime

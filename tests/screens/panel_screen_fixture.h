@@ -212,7 +212,7 @@ class PanelScreenTest : public PanelTest {
   // program's back, so a test can see whether a field is drawn again.
   void scribble(int column, int row, int rows = 4) {
     for (int r = row; r < row + rows; ++r)
-      machine.graphics().write8(uint32_t(0xA8000 + r * 80 + column), 0xFF);
+      machine.memory().write8(uint32_t(0xA8000 + r * 80 + column), 0xFF);
   }
 
   uint8_t* mxdrv_work() {

@@ -29,12 +29,26 @@ class Clock {
   // with the clock standing at the event's time while it runs. Every platform call
   // advances the clock, and almost always no event falls due: that case stays inline.
   void advance(Nanoseconds delta_ns) {
+    if (!advance_quiet(delta_ns)) run_due(now_ns_ + delta_ns);
+  }
+  // The same as advance() when no event falls due on the way and no wake() holds, and
+  // then true; false, with the clock left as it was, otherwise.
+  bool advance_quiet(Nanoseconds delta_ns) {
     const Nanoseconds until_ns = now_ns_ + delta_ns;
-    if (until_ns < next_due_ns_) {
-      now_ns_ = until_ns;
-      return;
-    }
-    run_due(until_ns);
+    if (until_ns >= quiet_until_ns_) return false;
+    now_ns_ = until_ns;
+    return true;
+  }
+  // Every advance_quiet fails from now until quiet_again(): the machine has something
+  // to look at on its next step besides the events (a stop asked for, an interrupt
+  // request the processor may take), so that a single test covers all of it.
+  void wake() {
+    awake_ = true;
+    quiet_until_ns_ = 0;
+  }
+  void quiet_again() {
+    awake_ = false;
+    note_next_due();
   }
   // Moves the clock to the next scheduled event and runs it; false when none waits.
   bool skip_to_next_event();
@@ -51,12 +65,16 @@ class Clock {
   // Keeps next_due_ns_ at the front of the queue after any change to it.
   void note_next_due() {
     next_due_ns_ = events_.empty() ? std::numeric_limits<Nanoseconds>::max() : events_.front().when_ns;
+    quiet_until_ns_ = awake_ ? 0 : next_due_ns_;
   }
 
   Nanoseconds now_ns_ = 0;
   EventId next_id_ = 1;
   std::vector<Event> events_;  // kept sorted by (when_ns, id)
   Nanoseconds next_due_ns_ = std::numeric_limits<Nanoseconds>::max();
+  // next_due_ns_, or 0 while awake.
+  Nanoseconds quiet_until_ns_ = std::numeric_limits<Nanoseconds>::max();
+  bool awake_ = false;
 };
 
 }  // namespace machine

@@ -2,7 +2,8 @@
 
 namespace machine {
 
-Cpu::Cpu(Memory& memory, Pic& pic, StopGate& stop) : memory_(memory), pic_(pic), stop_(stop) {}
+Cpu::Cpu(Memory& memory, Pic& pic, StopGate& stop, Clock& clock)
+    : memory_(memory), pic_(pic), stop_(stop), clock_(clock) {}
 
 FarPtr Cpu::register_next(uint16_t segment, Routine routine, uint16_t first_offset) {
   auto [it, fresh] = next_offset_.try_emplace(segment, first_offset);
@@ -56,10 +57,10 @@ void Cpu::software_interrupt(uint8_t number, Regs& regs) {
   // IRET gives the flag back, also when the routine is left by an exception (a
   // process that ends inside a DOS call, a run time's critical-error return).
   struct Iret {
-    bool& flag;
+    Cpu& cpu;
     bool was_enabled;
-    ~Iret() { flag = was_enabled; }
-  } iret{interrupt_flag_, interrupt_flag_};
+    ~Iret() { cpu.set_interrupt_flag(was_enabled); }
+  } iret{*this, interrupt_flag_};
   interrupt_flag_ = false;
   run(vector(number), regs);
 }

@@ -20,10 +20,15 @@ using runtime::Regs;
 
 class Cpu {
  public:
-  Cpu(Memory& memory, Pic& pic, StopGate& stop);
+  // The flag set while a request waits wakes `clock` (clock.h), so that the next
+  // platform call serves it.
+  Cpu(Memory& memory, Pic& pic, StopGate& stop, Clock& clock);
 
   bool interrupt_flag() const { return interrupt_flag_; }
-  void set_interrupt_flag(bool on) { interrupt_flag_ = on; }
+  void set_interrupt_flag(bool on) {
+    interrupt_flag_ = on;
+    if (on && pic_.any_unmasked_request()) clock_.wake();
+  }
 
   // Gives `handler` the next free far address in `segment` (entries 4 bytes apart from
   // offset `first_offset`, as short jump stubs would lie).
@@ -63,6 +68,7 @@ class Cpu {
   Memory& memory_;
   Pic& pic_;
   StopGate& stop_;
+  Clock& clock_;
   bool interrupt_flag_ = true;
   std::unordered_map<uint32_t, Routine> handlers_;
   std::unordered_map<uint16_t, uint16_t> next_offset_;

@@ -11,6 +11,13 @@ void Memory::map(uint32_t begin, uint32_t end, MemoryWindow& window) {
   for (uint32_t page = begin / PAGE_SIZE; page < end / PAGE_SIZE; ++page) windows_[page] = &window;
 }
 
+uint16_t Memory::read16_across(uint32_t linear) { return uint16_t(read8(linear) | read8(linear + 1) << 8); }
+
+void Memory::write16_across(uint32_t linear, uint16_t value) {
+  write8(linear, uint8_t(value));
+  write8(linear + 1, uint8_t(value >> 8));
+}
+
 template <typename Run>
 static void for_each_run(uint16_t seg, uint16_t off, size_t bytes, Run run) {
   size_t done = 0;

@@ -57,21 +57,18 @@ class Memory {
   // A word at linear, the high byte at linear + 1 (wrapping at 1 MiB).
   uint16_t read16(uint32_t linear) {
     linear &= SIZE - 1;
-    if (linear % PAGE_SIZE == PAGE_SIZE - 1) return uint16_t(read8(linear) | read8(linear + 1) << 8);
+    if (linear % PAGE_SIZE == PAGE_SIZE - 1) [[unlikely]]
+      return read16_across(linear);
     if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) return w->read16(linear);
     return uint16_t(ram_[linear] | ram_[linear + 1] << 8);
   }
   void write16(uint32_t linear, uint16_t value) {
     linear &= SIZE - 1;
-    if (linear % PAGE_SIZE == PAGE_SIZE - 1) {
-      write8(linear, uint8_t(value));
-      write8(linear + 1, uint8_t(value >> 8));
-    } else if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) {
-      w->write16(linear, value);
-    } else {
-      ram_[linear] = uint8_t(value);
-      ram_[linear + 1] = uint8_t(value >> 8);
-    }
+    if (linear % PAGE_SIZE == PAGE_SIZE - 1) [[unlikely]]
+      return write16_across(linear, value);
+    if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) return w->write16(linear, value);
+    ram_[linear] = uint8_t(value);
+    ram_[linear + 1] = uint8_t(value >> 8);
   }
 
   // `bytes` bytes from seg:off on, the offset wrapping within the segment as an 8086
@@ -85,6 +82,10 @@ class Memory {
   const uint8_t* ram(uint32_t linear) const { return &ram_[linear & (SIZE - 1)]; }
 
  private:
+  // A word whose two bytes lie in two pages: a byte at a time.
+  uint16_t read16_across(uint32_t linear);
+  void write16_across(uint32_t linear, uint16_t value);
+
   std::unique_ptr<uint8_t[]> ram_;
   std::array<MemoryWindow*, SIZE / PAGE_SIZE> windows_{};
 };

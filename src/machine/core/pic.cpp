@@ -2,26 +2,40 @@
 
 namespace machine {
 
-Pic::Pic(IoBus& io) {
+Pic::Pic(IoBus& io, Clock& clock) : clock_(clock) {
   io.claim(
-      PORT_PIC_MASTER_COMMAND, [this] { return uint8_t(irr_); },
-      [this](uint8_t v) {
-        if (v == PIC_EOI) end_of_interrupt(0);
+      PORT_PIC_MASTER_COMMAND, this, [](void* pic) { return uint8_t(static_cast<Pic*>(pic)->irr_); },
+      [](void* pic, uint8_t v) {
+        if (v == PIC_EOI) static_cast<Pic*>(pic)->end_of_interrupt(0);
       });
   io.claim(
-      PORT_PIC_MASTER_MASK, [this] { return master_mask(); },
-      [this](uint8_t v) { mask_ = uint16_t((mask_ & 0xFF00) | v); });
-  io.claim(
-      PORT_PIC_SLAVE_COMMAND, [this] { return uint8_t(irr_ >> 8); },
-      [this](uint8_t v) {
-        if (v == PIC_EOI) end_of_interrupt(8);
+      PORT_PIC_MASTER_MASK, this, [](void* pic) { return static_cast<Pic*>(pic)->master_mask(); },
+      [](void* pic, uint8_t v) {
+        Pic& p = *static_cast<Pic*>(pic);
+        p.set_mask(uint16_t((p.mask_ & 0xFF00) | v));
       });
   io.claim(
-      PORT_PIC_SLAVE_MASK, [this] { return slave_mask(); },
-      [this](uint8_t v) { mask_ = uint16_t((mask_ & 0x00FF) | (v << 8)); });
+      PORT_PIC_SLAVE_COMMAND, this, [](void* pic) { return uint8_t(static_cast<Pic*>(pic)->irr_ >> 8); },
+      [](void* pic, uint8_t v) {
+        if (v == PIC_EOI) static_cast<Pic*>(pic)->end_of_interrupt(8);
+      });
+  io.claim(
+      PORT_PIC_SLAVE_MASK, this, [](void* pic) { return static_cast<Pic*>(pic)->slave_mask(); },
+      [](void* pic, uint8_t v) {
+        Pic& p = *static_cast<Pic*>(pic);
+        p.set_mask(uint16_t((p.mask_ & 0x00FF) | (v << 8)));
+      });
 }
 
-void Pic::raise(int irq) { irr_ |= uint16_t(1u << irq); }
+void Pic::raise(int irq) {
+  irr_ |= uint16_t(1u << irq);
+  clock_.wake();
+}
+
+void Pic::set_mask(uint16_t mask) {
+  mask_ = mask;
+  if (any_unmasked_request()) clock_.wake();
+}
 
 std::optional<int> Pic::next_by_priority() const {
   // Priority order: IRQ 0..6, then the slave's 8..15 through IR7.

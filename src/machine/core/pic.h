@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "machine/core/clock.h"
 #include "machine/core/io_bus.h"
 
 namespace machine {
@@ -26,7 +27,9 @@ constexpr int IRQ_SOUND = 12;
 
 class Pic {
  public:
-  explicit Pic(IoBus& io);
+  // A request raised or unmasked wakes `clock` (clock.h), so that the next platform
+  // call looks at it.
+  Pic(IoBus& io, Clock& clock);
 
   void raise(int irq);
   // The request to serve next, if any may be served now. Asked at every platform call,
@@ -49,7 +52,9 @@ class Pic {
  private:
   std::optional<int> next_by_priority() const;
   void end_of_interrupt(int first_irq);
+  void set_mask(uint16_t mask);
 
+  Clock& clock_;
   uint16_t irr_ = 0;
   uint16_t isr_ = 0;
   uint16_t mask_ = 0;

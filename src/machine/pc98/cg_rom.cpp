@@ -21,13 +21,13 @@ bool in_jis_range(int byte) { return byte >= JIS_FIRST && byte <= JIS_LAST; }
 }  // namespace
 
 CgRom::CgRom(IoBus& io, const std::string& font_dir) : font_dir_(font_dir) {
-  io.claim(PORT_MODE_FLIP_FLOP, nullptr, [this](uint8_t v) {
-    if ((v & 0xFE) == CODE_ACCESS) dot_access_ = v & 1;
+  io.claim(PORT_MODE_FLIP_FLOP, this, nullptr, [](void* rom, uint8_t v) {
+    if ((v & 0xFE) == CODE_ACCESS) static_cast<CgRom*>(rom)->dot_access_ = v & 1;
   });
-  io.claim(PORT_CODE_LOW, nullptr, [this](uint8_t v) { code_low_ = v; });
-  io.claim(PORT_CODE_HIGH, nullptr, [this](uint8_t v) { code_high_ = v; });
-  io.claim(PORT_LINE, nullptr, [this](uint8_t v) { line_ = v; });
-  io.claim(PORT_DOTS, [this] { return read_dots(); }, nullptr);
+  io.claim(PORT_CODE_LOW, this, nullptr, [](void* rom, uint8_t v) { static_cast<CgRom*>(rom)->code_low_ = v; });
+  io.claim(PORT_CODE_HIGH, this, nullptr, [](void* rom, uint8_t v) { static_cast<CgRom*>(rom)->code_high_ = v; });
+  io.claim(PORT_LINE, this, nullptr, [](void* rom, uint8_t v) { static_cast<CgRom*>(rom)->line_ = v; });
+  io.claim(PORT_DOTS, this, [](void* rom) { return static_cast<CgRom*>(rom)->read_dots(); }, nullptr);
 }
 
 uint8_t CgRom::read_dots() const {

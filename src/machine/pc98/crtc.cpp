@@ -3,7 +3,7 @@
 namespace machine::pc98 {
 
 Crtc::Crtc(IoBus& io, Clock& clock, Pic& pic) : clock_(clock), pic_(pic), first_ns_(clock.now_ns()) {
-  io.claim(PORT_CRTC_VSYNC_ARM, nullptr, [this](uint8_t) { armed_ = true; });
+  io.claim(PORT_CRTC_VSYNC_ARM, this, nullptr, [](void* crtc, uint8_t) { static_cast<Crtc*>(crtc)->armed_ = true; });
   schedule_next();
 }
 

@@ -23,87 +23,64 @@ Graphics::Graphics(Memory& memory, IoBus& io)
                        {15, 15, 15}}} {
   update_grcg_masks();
   for (uint32_t base : PLANE_BASE) memory.map(base, base + PLANE_BYTES, *this);
-  io.claim(PORT_MODE_FLIP_FLOP, nullptr, [this](uint8_t v) { write_mode(v); });
-  io.claim(PORT_GRCG_MODE, nullptr, [this](uint8_t v) { write_grcg_mode(v); });
-  io.claim(PORT_GRCG_TILE, nullptr, [this](uint8_t v) { write_tile(v); });
-  for (int i = 0; i < int(PORT_PALETTE.size()); ++i)
-    io.claim(PORT_PALETTE[size_t(i)], [this, i] { return read_palette_port(i); },
-             [this, i](uint8_t v) { write_palette_port(i, v); });
+  io.claim(PORT_MODE_FLIP_FLOP, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_mode(v); });
+  io.claim(PORT_GRCG_MODE, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_grcg_mode(v); });
+  io.claim(PORT_GRCG_TILE, this, nullptr, [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_tile(v); });
+  claim_palette_port<0>(io);
+  claim_palette_port<1>(io);
+  claim_palette_port<2>(io);
+  claim_palette_port<3>(io);
 }
 
-int Graphics::present_plane_of(uint32_t linear) const {
-  if (linear >= PLANE_BASE[PLANE_INTENSITY]) return analog_ ? PLANE_INTENSITY : -1;
-  return int((linear - PLANE_BASE[0]) / PLANE_BYTES);
+template <int PORT>
+void Graphics::claim_palette_port(IoBus& io) {
+  io.claim(
+      PORT_PALETTE[PORT], this, [](void* g) { return static_cast<Graphics*>(g)->read_palette_port(PORT); },
+      [](void* g, uint8_t v) { static_cast<Graphics*>(g)->write_palette_port(PORT, v); });
 }
 
-uint8_t Graphics::read8(uint32_t linear) {
-  int plane = present_plane_of(linear);
-  if (plane < 0) return 0xFF;
-  uint32_t dots = dots_[linear % PLANE_BYTES];
-  if (grcg_on() && !grcg_rmw()) return tile_compare(dots);
-  return uint8_t(dots >> (8 * plane));
-}
-
-void Graphics::write8(uint32_t linear, uint8_t value) {
-  int plane = present_plane_of(linear);
-  if (plane < 0) return;
-  uint32_t& dots = dots_[linear % PLANE_BYTES];
-  dots = grcg_on() ? grcg_store(dots, value) : with_byte(dots, plane, value);
-}
-
-// Memory hands a word here only when both bytes lie in one page, so in one plane.
 uint16_t Graphics::read16(uint32_t linear) {
-  int plane = present_plane_of(linear);
-  if (plane < 0) return 0xFFFF;
-  uint32_t low = dots_[linear % PLANE_BYTES];
-  uint32_t high = dots_[linear % PLANE_BYTES + 1];
-  if (grcg_on() && !grcg_rmw()) return uint16_t(tile_compare(low) | tile_compare(high) << 8);
-  return uint16_t(uint8_t(low >> (8 * plane)) | uint8_t(high >> (8 * plane)) << 8);
+  const int plane = plane_of(linear);
+  const uint32_t* dots = &dots_[linear % PLANE_BYTES];
+  return uint16_t(load(plane, dots[0]) | load(plane, dots[1]) << 8);
 }
 
 void Graphics::write16(uint32_t linear, uint16_t value) {
-  int plane = present_plane_of(linear);
-  if (plane < 0) return;
-  uint32_t& low = dots_[linear % PLANE_BYTES];
-  uint32_t& high = dots_[linear % PLANE_BYTES + 1];
-  if (grcg_on()) {
-    low = grcg_store(low, uint8_t(value));
-    high = grcg_store(high, uint8_t(value >> 8));
-  } else {
-    low = with_byte(low, plane, uint8_t(value));
-    high = with_byte(high, plane, uint8_t(value >> 8));
-  }
+  store_pair(plane_of(linear), &dots_[linear % PLANE_BYTES], value);
 }
 
-// A run lies within one page, so within one plane: the mode is looked at once.
+// A run lies within one page, so within one plane.
 void Graphics::read_run(uint32_t linear, uint8_t* out, size_t bytes) {
-  int plane = present_plane_of(linear);
+  const int plane = plane_of(linear);
   const uint32_t* dots = &dots_[linear % PLANE_BYTES];
-  if (plane < 0) {
-    std::memset(out, 0xFF, bytes);
-  } else if (grcg_on() && !grcg_rmw()) {
-    for (size_t i = 0; i < bytes; ++i) out[i] = tile_compare(dots[i]);
-  } else {
-    for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t(dots[i] >> (8 * plane));
-  }
+  for (size_t i = 0; i < bytes; ++i) out[i] = load(plane, dots[i]);
 }
 
 void Graphics::write_run(uint32_t linear, const uint8_t* in, size_t bytes) {
-  int plane = present_plane_of(linear);
-  if (plane < 0) return;
+  const int plane = plane_of(linear);
   uint32_t* dots = &dots_[linear % PLANE_BYTES];
-  if (grcg_on()) {
-    for (size_t i = 0; i < bytes; ++i) dots[i] = grcg_store(dots[i], in[i]);
-  } else {
-    for (size_t i = 0; i < bytes; ++i) dots[i] = with_byte(dots[i], plane, in[i]);
-  }
+  for (size_t i = 0; i < bytes; ++i) store(plane, dots[i], in[i]);
 }
 
 void Graphics::update_grcg_masks() {
   store_mask_ = 0;
   for (int p = 0; p < planes_present(); ++p)
     if (plane_enabled(p)) store_mask_ |= uint32_t{0xFF} << (8 * p);
-  tile_write_mask_ = grcg_rmw() ? 0 : 0xFFFFFFFF;
+  from_tiles_ = grcg_on();
+  fixed_mask_ = grcg_on() && grcg_rmw() ? 0 : ~uint64_t{0};
+  for (size_t p = 0; p < PLANES; ++p) {
+    // The intensity window of the 8-colour mode is an empty bus, GRCG or not.
+    if (int(p) >= planes_present()) {
+      lanes_[p] = 0;
+      load_[p] = Load::ABSENT;
+    } else if (!grcg_on()) {
+      lanes_[p] = (uint32_t{0xFF} << (8 * p)) * SPREAD_PAIR;
+      load_[p] = Load::PLANE_BYTE;
+    } else {
+      lanes_[p] = store_mask_ * SPREAD_PAIR;
+      load_[p] = grcg_rmw() ? Load::PLANE_BYTE : Load::TILE_COMPARE;
+    }
+  }
 }
 
 void Graphics::write_mode(uint8_t value) {
@@ -119,7 +96,13 @@ void Graphics::write_grcg_mode(uint8_t value) {
 }
 
 void Graphics::write_tile(uint8_t value) {
-  tiles_ = with_byte(tiles_, next_tile_, value);
+  // The tile's lane twice over, and what a byte there is multiplied by to reach it.
+  static constexpr std::array<uint64_t, PLANES> LANE = {0x000000FF000000FF, 0x0000FF000000FF00, 0x00FF000000FF0000,
+                                                         0xFF000000FF000000};
+  static constexpr std::array<uint64_t, PLANES> TO_LANE = {SPREAD_PAIR, SPREAD_PAIR << 8, SPREAD_PAIR << 16,
+                                                            SPREAD_PAIR << 24};
+  const size_t lane = size_t(next_tile_);
+  tiles_ = (tiles_ & ~LANE[lane]) | value * TO_LANE[lane];
   next_tile_ = (next_tile_ + 1) & (PLANES - 1);
 }
 

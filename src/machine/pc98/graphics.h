@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include <nlohmann/json.hpp>
@@ -52,8 +53,14 @@ class Graphics : public MemoryWindow {
 
   Graphics(Memory& memory, IoBus& io);
 
-  uint8_t read8(uint32_t linear) override;
-  void write8(uint32_t linear, uint8_t value) override;
+  // The four plane windows. What a store or a load through each does under the present
+  // GRCG and colour mode is settled when a mode changes, as masks, so that an access is
+  // a few operations on the four plane bytes at its offset.
+  uint8_t read8(uint32_t linear) override { return load(plane_of(linear), dots_[linear % PLANE_BYTES]); }
+  void write8(uint32_t linear, uint8_t value) override {
+    store(plane_of(linear), dots_[linear % PLANE_BYTES], value);
+  }
+  // Memory hands a word here only when both bytes lie in one page, so in one plane.
   uint16_t read16(uint32_t linear) override;
   void write16(uint32_t linear, uint16_t value) override;
   void read_run(uint32_t linear, uint8_t* out, size_t bytes) override;
@@ -95,38 +102,68 @@ class Graphics : public MemoryWindow {
  private:
   static constexpr uint8_t GRCG_ON = 0x80;
   static constexpr uint8_t GRCG_RMW = 0x40;
+  static constexpr uint32_t PLANE_BASE_BLUE = 0xA8000;
+  // A byte's value in each of the four byte lanes; four lanes' value twice over.
+  static constexpr uint32_t SPREAD_BYTE = 0x01010101;
+  static constexpr uint64_t SPREAD_PAIR = 0x0000000100000001;
+
+  enum class Load : uint8_t { ABSENT, PLANE_BYTE, TILE_COMPARE };
+
+  // The plane of a window address: blue, red, green from A8000h on, intensity at
+  // E0000h, seven 32 KiB blocks on from blue's, so the block count from blue's mod 4.
+  static int plane_of(uint32_t linear) { return int(((linear >> 15) - (PLANE_BASE_BLUE >> 15)) % PLANES); }
+  // Each plane byte of `dots` in the plane's lanes takes the source's: the GRCG's tile,
+  // or the data itself where the GRCG is off.
+  void store(int plane, uint32_t& dots, uint8_t data) const {
+    const uint32_t spread = data * SPREAD_BYTE;
+    const uint32_t mask = (spread | uint32_t(fixed_mask_)) & uint32_t(lanes_[size_t(plane)]);
+    const uint32_t source = from_tiles_ ? uint32_t(tiles_) : spread;
+    dots ^= (dots ^ source) & mask;
+  }
+  // The same for the two plane bytes of a word at once, `dots` the low one's.
+  void store_pair(int plane, uint32_t* dots, uint16_t data) const {
+    uint64_t pair;
+    std::memcpy(&pair, dots, sizeof pair);
+    const uint64_t spread = (uint64_t{uint8_t(data)} | uint64_t{uint8_t(data >> 8)} << 32) * SPREAD_BYTE;
+    const uint64_t mask = (spread | fixed_mask_) & lanes_[size_t(plane)];
+    const uint64_t source = from_tiles_ ? tiles_ : spread;
+    pair ^= (pair ^ source) & mask;
+    std::memcpy(dots, &pair, sizeof pair);
+  }
+  uint8_t load(int plane, uint32_t dots) const {
+    switch (load_[size_t(plane)]) {
+      case Load::ABSENT: return 0xFF;
+      case Load::PLANE_BYTE: return uint8_t(dots >> (8 * plane));
+      case Load::TILE_COMPARE: return tile_compare(dots);
+    }
+    return 0xFF;
+  }
 
   bool grcg_on() const { return grcg_mode_ & GRCG_ON; }
   bool grcg_rmw() const { return grcg_mode_ & GRCG_RMW; }
   int planes_present() const { return analog_ ? PLANES : PLANES - 1; }
   bool plane_enabled(int plane) const { return !(grcg_mode_ & (1 << plane)); }
 
-  // The plane a window address belongs to, or -1 for the intensity window while the
-  // plane is not present.
-  int present_plane_of(uint32_t linear) const;
-  // Recomputes the GRCG's masks after a change of the GRCG mode or of the colour mode.
+  // Recomputes the GRCG's masks and the windows' after a change of the GRCG mode or of
+  // the colour mode.
   void update_grcg_masks();
-  // The GRCG's store of `data` into the four plane bytes `dots`: each plane keeps its
-  // dots outside its mask and takes the tile's inside it. The mask is FFh in TDW and
-  // `data` in RMW, for the present enabled planes; 0 for the rest, which keep theirs.
-  uint32_t grcg_store(uint32_t dots, uint8_t data) const {
-    const uint32_t mask = store_mask_ & (uint32_t{data} * SPREAD_BYTE | tile_write_mask_);
-    return (dots & ~mask) | (tiles_ & mask);
-  }
   // The tile compare read of the four plane bytes `dots`: 1 where every present
   // enabled plane equals its tile.
   uint8_t tile_compare(uint32_t dots) const {
-    uint32_t differ = (dots ^ tiles_) & store_mask_;
+    uint32_t differ = (dots ^ uint32_t(tiles_)) & store_mask_;
     differ |= differ >> 16;
     differ |= differ >> 8;
     return uint8_t(~differ);
   }
-  // The window's own plane byte `plane` in `dots` replaced by `value`.
+  // The plane byte `plane` in `dots` replaced by `value`.
   static uint32_t with_byte(uint32_t dots, int plane, uint8_t value) {
     const int shift = 8 * plane;
     return (dots & ~(uint32_t{0xFF} << shift)) | uint32_t{value} << shift;
   }
 
+  // The palette port by its order A8h, AAh, ACh, AEh.
+  template <int PORT>
+  void claim_palette_port(IoBus& io);
   void write_mode(uint8_t value);
   void write_grcg_mode(uint8_t value);
   void write_tile(uint8_t value);
@@ -134,21 +171,25 @@ class Graphics : public MemoryWindow {
   uint8_t read_palette_port(int port);
   void write_palette_port(int port, uint8_t value);
 
-  // A byte's value in each of the four byte lanes.
-  static constexpr uint32_t SPREAD_BYTE = 0x01010101;
-
   // The four planes side by side: the byte at offset X of plane p is byte lane p of
   // dots_[X], so that the GRCG reaches all planes at X in one load and one store.
   std::array<uint32_t, PLANE_BYTES> dots_{};
   uint8_t grcg_mode_ = 0;
-  // The tiles, plane p in byte lane p.
-  uint32_t tiles_ = 0;
+  // The tiles, plane p in byte lane p, twice over for the two plane bytes of a word.
+  uint64_t tiles_ = 0;
   // FFh in the lane of each plane the GRCG stores into and compares (present and
   // enabled), else 0.
   uint32_t store_mask_ = 0;
-  // FFh in every lane in TDW mode, 0 in RMW mode.
-  uint32_t tile_write_mask_ = 0;
   int next_tile_ = 0;
+  // Per plane window: the lanes a store may change (none while the plane is absent),
+  // twice over for the two plane bytes of a word, and what a load gives.
+  std::array<uint64_t, PLANES> lanes_{};
+  std::array<Load, PLANES> load_{};
+  // FFh where a store changes the lanes whatever the data; in RMW it changes them where
+  // the data has a 1. Twice over.
+  uint64_t fixed_mask_ = 0;
+  // The GRCG's tiles are stored, rather than the data.
+  bool from_tiles_ = false;
 
   bool analog_ = false;
   bool shown_ = false;
