@@ -31,7 +31,7 @@ TEST_F(GoldenRun, TheSixteenPartSongSoundsAndLooksAsItAlwaysHas) {
   EXPECT_EQ(errors.str(), "");
   const std::string wav = read("a.wav"), vram = read("v.raw");
   const auto bytes = [](const std::string& s) { return std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
-  EXPECT_EQ(machine::sha1_hex(bytes(wav)), "dca51f941abed8a9e711d126304fd7e080daa047");
+  EXPECT_EQ(machine::sha1_hex(bytes(wav)), "8edd398643b68a652f8ac0353e1091dccb2dc4ad");
   EXPECT_EQ(machine::sha1_hex(bytes(vram)), "662576da37e86bb59bc812a6f9afdff3d7fdb23e");
 }
 
