@@ -9,7 +9,6 @@ namespace machine::mxdrv {
 
 namespace {
 
-constexpr std::array<uint8_t, 12> NOTE_CODE = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
 constexpr int OPERATORS = 4;
 constexpr uint8_t MAX_TOTAL_LEVEL = 127;
 constexpr double SSG_CLOCK_HZ = 3'993'600.0;
@@ -35,13 +34,6 @@ int ssg_period(uint16_t pitch) {
 
 }  // namespace
 
-uint8_t opm_key_code(uint16_t pitch) {
-  int semitone = pitch >> 6;
-  return uint8_t((semitone / 12) << 4 | NOTE_CODE[size_t(semitone % 12)]);
-}
-
-uint8_t opm_key_fraction(uint16_t pitch) { return uint8_t((pitch & 63) << 2); }
-
 PartOutput::PartOutput(RegisterFile& opm, RegisterFile& ssg, const Devices& devices, zindo::Zindo* zindo)
     : opm_(opm), ssg_(ssg), devices_(devices), zindo_(zindo) {}
 
@@ -61,6 +53,7 @@ void PartOutput::silence() {
   for (int channel = 0; channel < OPM_CHANNELS; ++channel) {
     FmChannel& fm = fm_[size_t(channel)];
     if (!fm.loaded) continue;
+    fm.attenuation = -1;
     for (int op = 0; op < OPERATORS; ++op) {
       if (!fm.loaded->is_carrier(op)) continue;
       fm.total_level[size_t(op)] = MAX_TOTAL_LEVEL;
@@ -159,6 +152,7 @@ void PartOutput::load_voice(int part, int channel, const Track& track) {
   fm.loaded = track.voice;
   fm.control = -1;
   fm.total_level = {-1, -1, -1, -1};
+  fm.attenuation = -1;
   if (!track.voice) return;
   const Voice& voice = *track.voice;
   for (int op = 0; op < OPERATORS; ++op) {
@@ -185,8 +179,11 @@ void PartOutput::write_pitch(FmChannel& fm, int channel, uint16_t pitch) {
   opm_.write(uint8_t(OPM_KEY_CODE + channel), opm_key_code(pitch));
 }
 
+// The levels follow from the loaded voice and the attenuation alone: an unchanged
+// attenuation leaves every TL as it was written.
 void PartOutput::write_levels(FmChannel& fm, int channel, uint8_t attenuation) {
-  if (!fm.loaded) return;
+  if (!fm.loaded || attenuation == fm.attenuation) return;
+  fm.attenuation = attenuation;
   for (int op = 0; op < OPERATORS; ++op) {
     int level = fm.loaded->total_level(op);
     if (fm.loaded->is_carrier(op)) level = std::min<int>(MAX_TOTAL_LEVEL, level + attenuation);

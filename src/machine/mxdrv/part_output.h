@@ -36,9 +36,18 @@ constexpr int SSG_CHANNELS = 3;
 constexpr int PCM_PARTS = 8;
 constexpr int PART_COUNT = 16;
 
-// The OPM's key code and key fraction of a pitch in 1/64 semitone.
-uint8_t opm_key_code(uint16_t pitch);
-uint8_t opm_key_fraction(uint16_t pitch);
+// The OPM's key code and key fraction of a pitch in 1/64 semitone. Every tick takes
+// them for each of the sixteen part records: the key code comes from a table of every
+// semitone a 16-bit pitch can hold.
+inline constexpr auto KEY_CODE_OF_SEMITONE = [] {
+  constexpr std::array<uint8_t, 12> NOTE_CODE = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
+  std::array<uint8_t, 0x10000 / 64> codes{};
+  for (size_t semitone = 0; semitone < codes.size(); ++semitone)
+    codes[semitone] = uint8_t((semitone / 12) << 4 | NOTE_CODE[semitone % 12]);
+  return codes;
+}();
+inline uint8_t opm_key_code(uint16_t pitch) { return KEY_CODE_OF_SEMITONE[pitch >> 6]; }
+inline uint8_t opm_key_fraction(uint16_t pitch) { return uint8_t((pitch & 63) << 2); }
 
 // What one part should sound like at the end of a tick.
 struct PartSound {
@@ -95,6 +104,7 @@ class PartOutput {
     int control = -1;  // 20h: pan, feedback, connection
     int pitch = -1;    // as KF and KC last got it
     std::array<int, 4> total_level{-1, -1, -1, -1};
+    int attenuation = -1;  // the one total_level was made from; -1 when set otherwise
   };
   struct SsgChannel {
     int owner = -1;

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t PAN_CODE[4] = {0x00, 0x80, 0x40, 0xC0};
 constexpr uint8_t NO_VOICE = 0xFF;
+constexpr uint16_t RECORD_RESERVED = 0x19;
 
 void put16(uint8_t* at, uint16_t value) {
   at[0] = uint8_t(value);
@@ -20,7 +21,7 @@ void put16(uint8_t* at, uint16_t value) {
 
 void PartRecords::write(int part, const Track& track, const PartView& view) {
   uint8_t* record = memory_.ram(first_ + uint32_t(part) * RECORD_BYTES);
-  std::fill_n(record, RECORD_BYTES, 0);
+  std::fill(record + RECORD_RESERVED, record + RECORD_BYTES, 0);
   bool playing = view.in_use;
   record[0x00] = uint8_t((playing && track.key_on_tick ? RECORD_FLAG_KEY_ON : 0) |
                          (track.tie_active ? RECORD_FLAG_HELD : 0) | (track.sync_waiting ? RECORD_FLAG_SYNC_WAIT : 0));

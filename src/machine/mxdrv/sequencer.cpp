@@ -99,10 +99,14 @@ void Sequencer::tick(const MixSettings& mix) {
   if (pcm8_)
     for (int part = TRACKS_9; part < MAX_TRACKS; ++part) tick_track(part);
 
-  for (int part = 0; part < MAX_TRACKS; ++part) {
-    bool pcm = is_pcm(part);
-    PartSound sound{pitch(part), attenuation(part), pcm && pcm_switched_off(part, mix), pcm_volume(part),
-                    pcm && pcm_silent(part), pcm && !pcm8_};
+  // The FM and SSG devices take only the pitch and the attenuation of a part.
+  for (int part = 0; part < FM_TRACKS; ++part) {
+    PartSound sound{pitch(part), attenuation(part)};
+    output_.update(part, tracks_[size_t(part)], sound, mix);
+  }
+  for (int part = FM_TRACKS; part < MAX_TRACKS; ++part) {
+    PartSound sound{pitch(part),       attenuation(part), pcm_switched_off(part, mix), pcm_volume(part),
+                    pcm_silent(part), !pcm8_};
     output_.update(part, tracks_[size_t(part)], sound, mix);
   }
   if (alive_ == 0) end_song();
