@@ -181,8 +181,6 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
     std::vector<KeyToken> tokens = read_key_script(options);
     check_output_paths(options, tokens);
     machine::MachineConfig config = with_drive_a(options);
-    // Read while SDL opens the window: the first picture's text is drawn from them.
-    machine::pc98::load_cg_fonts_ahead(config.font_dir);
     std::optional<ScreenWindow> window;
     try {
       window.emplace(options.scale, options.aspect, options.fullscreen);
@@ -202,6 +200,11 @@ int run_window(const HostOptions& options, const machine::ProgramEntry& program,
       audio.emplace(ring);
       if (!audio->playing()) errors << "hervo: no sound: " << audio->error() << "\n";
     }
+    // Read while the machine runs to its first picture, whose text is drawn from them.
+    // Not earlier: opening the display and the sound may fork a helper (D-Bus's
+    // autolaunch), and a child forked while a reading thread holds a lock of the
+    // allocator waits for it for ever, and SDL with it.
+    machine::pc98::load_cg_fonts_ahead(config.font_dir);
     SignalStop signals(machine);
     RunSound sound(machine, options.wav_path, audio && audio->playing() ? &ring : nullptr);
     start.end_phase("sound");
