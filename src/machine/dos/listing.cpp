@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,6 +27,16 @@ int64_t ns_of(const timespec& t) { return int64_t(t.tv_sec) * NS_PER_S + t.tv_ns
 uint16_t dos_time(const tm& t) { return uint16_t(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2); }
 
 uint16_t dos_date(const tm& t) { return uint16_t((t.tm_year + 1900 - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday); }
+
+// The most threads that look at a folder's entries at once.
+constexpr size_t LOOKING_THREADS = 4;
+
+// What stat_entry found of one host name.
+struct Looked {
+  std::optional<EntryFacts> facts;
+  bool link = false;
+  bool changeable = false;
+};
 
 // DOS dates run from 1980 to 2107; a host time outside is held at the nearest end.
 void set_times(EntryFacts& facts, const struct stat& st) {
@@ -120,13 +131,30 @@ FolderListing describe_names(int folder, const FolderStamp& stamp, std::vector<s
   FolderListing listing;
   listing.stamp = stamp;
   listing.names_read = hosts.size();
-  FolderNames names = folder_names(std::move(hosts));
+  // An fstatat for every entry is most of the host's work: a few threads take it in
+  // shares of the host names while this one makes the DOS names.
+  std::vector<Looked> looked(hosts.size());
+  FolderNames names;
+  {
+    size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, LOOKING_THREADS);
+    size_t share = (hosts.size() + threads - 1) / threads;
+    std::vector<std::jthread> lookers;
+    for (size_t from = 0; from < hosts.size(); from += share)
+      lookers.emplace_back([&, from] {
+        for (size_t i = from; i < std::min(from + share, hosts.size()); ++i)
+          looked[i].facts = stat_entry(folder, hosts[i], looked[i].link, looked[i].changeable);
+      });
+    names = folder_names(hosts);
+  }
   listing.unshown = names.unshown;
   listing.entries.reserve(names.names.size());
   for (HostName& name : names.names) {
     ListedEntry entry;
     entry.fcb = *to_fcb(name.dos, false);
-    entry.facts = stat_entry(folder, name.host, entry.link, entry.changeable);
+    const Looked& at = looked[name.place];
+    entry.facts = at.facts;
+    entry.link = at.link;
+    entry.changeable = at.changeable;
     entry.dos = std::move(name.dos);
     entry.host = std::move(name.host);
     if (entry.changeable) listing.changeable.push_back(uint32_t(listing.entries.size()));

@@ -199,25 +199,31 @@ std::optional<std::string> dos_name_of(std::string_view host_name) {
   return dos;
 }
 
-FolderNames folder_names(std::vector<std::string> hosts) {
-  std::sort(hosts.begin(), hosts.end());
+FolderNames folder_names(const std::vector<std::string>& hosts) {
+  std::vector<uint32_t> by_name(hosts.size());
+  for (uint32_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+  std::sort(by_name.begin(), by_name.end(), [&hosts](uint32_t a, uint32_t b) { return hosts[a] < hosts[b]; });
   FolderNames result;
+  result.names.reserve(hosts.size());
   std::unordered_set<std::string> taken;
-  std::vector<const std::string*> aliased;
-  for (const std::string& host : hosts) {
+  taken.reserve(hosts.size());
+  std::vector<uint32_t> aliased;
+  for (uint32_t place : by_name) {
+    const std::string& host = hosts[place];
     if (host.empty() || host[0] == '.') continue;
     std::optional<std::string> dos = dos_name_of(host);
     if (dos && taken.insert(*dos).second) {
-      result.names.push_back({*dos, host});
+      result.names.push_back({std::move(*dos), host, place});
     } else {
-      aliased.push_back(&host);
+      aliased.push_back(place);
     }
   }
   // The next number to try for each alias's base and extension, so that a folder of
   // many names alike takes no more than one look per name.
   std::map<std::pair<std::string, std::string>, unsigned> next_number;
-  for (const std::string* host : aliased) {
-    std::optional<AliasParts> parts = alias_parts(*host);
+  for (uint32_t place : aliased) {
+    const std::string& host = hosts[place];
+    std::optional<AliasParts> parts = alias_parts(host);
     std::optional<std::string> name;
     if (parts) {
       unsigned& next = next_number.try_emplace({cut(parts->base, ALIAS_BASE_CHARS), parts->ext}, 1).first->second;
@@ -228,7 +234,7 @@ FolderNames folder_names(std::vector<std::string> hosts) {
       continue;
     }
     taken.insert(*name);
-    result.names.push_back({*name, *host});
+    result.names.push_back({std::move(*name), host, place});
   }
   std::sort(result.names.begin(), result.names.end(),
             [](const HostName& a, const HostName& b) { return a.dos < b.dos; });

@@ -30,6 +30,7 @@ std::optional<std::string> dos_name_of(std::string_view host_name);
 struct HostName {
   std::string dos;
   std::string host;
+  size_t place = 0;  // where the host name stands among those the folder gave
 };
 
 // The names DOS sees for the entries of one host folder.
@@ -45,7 +46,7 @@ struct FolderNames {
 // for N 1-9, 5 for 10-99, ...), EXT the first 3 after it, N the lowest that is free.
 // Aliases go out in the host names' byte order, after the names that fit, so that the
 // same folder gives the same aliases. Names that begin with a dot are hidden.
-FolderNames folder_names(std::vector<std::string> hosts);
+FolderNames folder_names(const std::vector<std::string>& hosts);
 
 // A text of the machine's configuration (a start path, an attribute path, an
 // environment string), written in UTF-8, as DOS holds it: Shift-JIS. Throws ConfigError

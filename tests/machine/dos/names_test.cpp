@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostNames,
 // The DOS name each host name of a folder gets, by host name.
 std::map<std::string, std::string> dos_names(std::vector<std::string> hosts) {
   std::map<std::string, std::string> names;
-  for (const HostName& name : folder_names(std::move(hosts)).names) names[name.host] = name.dos;
+  for (const HostName& name : folder_names(hosts).names) names[name.host] = name.dos;
   return names;
 }
 
