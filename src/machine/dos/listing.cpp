@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <system_error>
 #include <thread>
 
 #include <dirent.h>
@@ -30,6 +31,8 @@ uint16_t dos_date(const tm& t) { return uint16_t((t.tm_year + 1900 - 1980) << 9 
 
 // The most threads that look at a folder's entries at once.
 constexpr size_t LOOKING_THREADS = 4;
+// Below this many names a thread costs more than it saves.
+constexpr size_t THREADED_FROM = 512;
 
 // What stat_entry found of one host name.
 struct Looked {
@@ -134,17 +137,27 @@ FolderListing describe_names(int folder, const FolderStamp& stamp, std::vector<s
   // An fstatat for every entry is most of the host's work: a few threads take it in
   // shares of the host names while this one makes the DOS names.
   std::vector<Looked> looked(hosts.size());
+  auto look = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) looked[i].facts = stat_entry(folder, hosts[i], looked[i].link, looked[i].changeable);
+  };
   FolderNames names;
   {
-    size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, LOOKING_THREADS);
-    size_t share = (hosts.size() + threads - 1) / threads;
+    const size_t threads =
+        hosts.size() < THREADED_FROM ? 0 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, LOOKING_THREADS);
     std::vector<std::jthread> lookers;
-    for (size_t from = 0; from < hosts.size(); from += share)
-      lookers.emplace_back([&, from] {
-        for (size_t i = from; i < std::min(from + share, hosts.size()); ++i)
-          looked[i].facts = stat_entry(folder, hosts[i], looked[i].link, looked[i].changeable);
-      });
+    size_t from = 0;
+    if (threads > 0) {
+      const size_t share = (hosts.size() + threads - 1) / threads;
+      for (; from < hosts.size(); from += share) {
+        try {
+          lookers.emplace_back(look, from, std::min(from + share, hosts.size()));
+        } catch (const std::system_error&) {
+          break;  // no thread to be had: this one looks at the rest
+        }
+      }
+    }
     names = folder_names(hosts);
+    look(from, hosts.size());
   }
   listing.unshown = names.unshown;
   listing.entries.reserve(names.names.size());
