@@ -127,7 +127,7 @@ uint8_t* PcmResampler::put(int32_t value, uint8_t* out) {
   return out + sizeof(Sample);
 }
 
-uint8_t* PcmResampler::lone_sample(int32_t sample, bool eight_bit, uint8_t* out) const {
+uint8_t* PcmResampler::lone_sample(int32_t sample, bool eight_bit, uint8_t* out) {
   int32_t value = interpolated(0, sample, SOURCE_RATE_HZ);
   return eight_bit ? put<uint8_t>(value, out) : put<uint16_t>(value, out);
 }

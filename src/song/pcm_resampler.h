@@ -36,7 +36,7 @@ class PcmResampler {
 
   // The one output of a sample that is a single code: the first, on its way from
   // silence to it.
-  uint8_t* lone_sample(int32_t sample, bool eight_bit, uint8_t* out) const;
+  static uint8_t* lone_sample(int32_t sample, bool eight_bit, uint8_t* out);
 
  private:
   void first_outputs(const int16_t* samples, size_t count);

@@ -62,7 +62,7 @@ struct SampleConversion {
     if (input_fill == 0) {
       uint8_t code = 0;
       decoder.decode(&code, 1, samples.data());
-      staged_bytes = size_t(resampler.lone_sample(samples[0], eight_bit, staged.data()) - staged.data());
+      staged_bytes = size_t(PcmResampler::lone_sample(samples[0], eight_bit, staged.data()) - staged.data());
       return;
     }
     samples[1] = 0;
