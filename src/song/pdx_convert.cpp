@@ -36,7 +36,8 @@ struct SampleConversion {
   // resampler reads past them.
   std::array<int16_t, 2 + 2 * BLOCK_BYTES + 1> samples{};
   // The outputs not sent yet: at most a block's worth left over, then what one input
-  // block gives, at most two outputs of at most two bytes for each of its codes.
+  // block gives, at most two outputs of at most two bytes for each of its codes, and
+  // room for what the resampler writes past them.
   std::array<uint8_t, BLOCK_BYTES + 2 * 2 * 2 * BLOCK_BYTES + PcmResampler::OVERRUN_BYTES> staged{};
   size_t staged_bytes = 0;
 
