@@ -15,6 +15,7 @@ uint32_t HostFile::size_bytes() const {
 }
 
 size_t HostFile::read_at(uint32_t position, uint8_t* to, size_t count) {
+  if (count == 0) return 0;
   if (count > READ_AHEAD_BYTES) return read_from_host(position, to, count);
   if (position < ahead_at_ || position + count > ahead_at_ + ahead_bytes_) {
     if (!ahead_) ahead_ = std::make_unique<uint8_t[]>(READ_AHEAD_BYTES);
