@@ -155,6 +155,7 @@ class Dos {
   Recent<std::string> exec_lines_;
   std::optional<std::vector<Arena::Block>> blocks_at_exit_;
   std::string stdout_;
+  std::vector<uint8_t> read_buffer_;
   uint8_t switch_char_ = '/';
   uint8_t last_exit_code_ = 0;
   Termination last_termination_ = Termination::NORMAL;

@@ -2,7 +2,6 @@
 #include <cerrno>
 
 #include "machine/dos/dos.h"
-#include "machine/dos/guest_memory.h"
 #include "runtime/dos.h"
 
 namespace machine::dos {
@@ -52,7 +51,8 @@ void Dos::close_file(Regs& r) {
   process().handles[r.bx].reset();
 }
 
-// A device gives nothing to read: there is no console input for programs.
+// A device gives nothing to read: there is no console input for programs. The bytes
+// pass through a buffer kept from read to read, as files are read a block at a time.
 void Dos::read_file(Regs& r) {
   Handle* handle = handle_argument(r);
   if (!handle) return;
@@ -60,10 +60,9 @@ void Dos::read_file(Regs& r) {
     r.ax = 0;
     return;
   }
-  std::string buffer(r.cx, '\0');
-  size_t got = handle->file->read_at(handle->position, reinterpret_cast<uint8_t*>(buffer.data()), r.cx);
-  buffer.resize(got);
-  write_bytes(machine_.memory(), r.ds_dx(), buffer);
+  read_buffer_.resize(r.cx);
+  size_t got = handle->file->read_at(handle->position, read_buffer_.data(), r.cx);
+  machine_.memory().write_block(r.ds, r.dx, read_buffer_.data(), got);
   handle->position += uint32_t(got);
   r.ax = uint16_t(got);
 }

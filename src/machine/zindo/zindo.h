@@ -194,6 +194,7 @@ class Zindo {
   uint16_t segment_;
   unsigned version_;
   SampleMemory samples_;
+  std::vector<uint8_t> append_block_;
   std::array<Call, 256> calls_{};
   std::array<Call, 256> settings_calls_{};
   BytePair volume_{15, 15};

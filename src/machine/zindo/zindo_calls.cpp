@@ -87,12 +87,13 @@ void Zindo::discard(Regs& regs) {
   sample_changed(slot);
 }
 
-// The block is read as REP MOVSB would read it: the offset wraps within DS.
+// The block is read as REP MOVSB would read it: the offset wraps within DS. It passes
+// through a buffer kept from call to call, as a bank is sent a block at a time.
 void Zindo::append(Regs& regs) {
-  std::vector<uint8_t> block(regs.cx);
-  machine_.memory().read_block(regs.ds, regs.si, block.data(), block.size());
+  append_block_.resize(regs.cx);
+  machine_.memory().read_block(regs.ds, regs.si, append_block_.data(), append_block_.size());
   int slot = regs.al();
-  report(regs, samples_.append(slot, block));
+  report(regs, samples_.append(slot, append_block_));
   sample_changed(slot);
 }
 
