@@ -1,11 +1,11 @@
 #include "machine/dos/names.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <map>
-#include <unordered_set>
 
 #include "machine/core/sjis.h"
+#include "machine/dos/name_table.h"
 #include "machine/machine.h"
 
 namespace machine::dos {
@@ -83,10 +83,12 @@ std::optional<std::string> dos_characters(std::string_view utf8) {
     if (length == 0 || i + length > utf8.size()) return std::nullopt;
     for (size_t k = 1; k < length; ++k)
       if ((uint8_t(utf8[i + k]) & 0xC0) != 0x80) return std::nullopt;
-    std::optional<std::string> sjis =
-        length == 1 ? ascii_in_sjis()[uint8_t(utf8[i])] : utf8_to_sjis(utf8.substr(i, length));
+    std::optional<std::string> converted;
+    if (length > 1) converted = utf8_to_sjis(utf8.substr(i, length));
+    const std::optional<std::string>& in_sjis = length == 1 ? ascii_in_sjis()[uint8_t(utf8[i])] : converted;
     i += length;
-    if (!sjis) continue;
+    if (!in_sjis) continue;
+    const std::string* sjis = &*in_sjis;
     if (sjis->size() == 2 && is_sjis_lead(uint8_t((*sjis)[0]))) {
       kept += *sjis;
     } else if (sjis->size() == 1 && allowed(uint8_t((*sjis)[0]))) {
@@ -96,42 +98,49 @@ std::optional<std::string> dos_characters(std::string_view utf8) {
   return kept;
 }
 
-// The first `width` bytes of Shift-JIS `text`, a double-byte character only whole.
-std::string cut(const std::string& text, size_t width) {
+// How many of the first bytes of Shift-JIS `text` make at most `width`, a double-byte
+// character only whole.
+size_t cut_size(std::string_view text, size_t width) {
   size_t at = 0;
   while (at < text.size()) {
     size_t step = is_sjis_lead(uint8_t(text[at])) && at + 1 < text.size() ? 2 : 1;
     if (at + step > width) break;
     at += step;
   }
-  return text.substr(0, at);
+  return at;
 }
 
-struct AliasParts {
-  std::string base;
-  std::string ext;  // with its dot, or empty
-};
-
-std::optional<AliasParts> alias_parts(const std::string& host) {
+std::optional<AliasParts> alias_parts(std::string_view host) {
   size_t dot = host.rfind('.');
-  std::optional<std::string> base = dos_characters(std::string_view(host).substr(0, dot));
-  std::optional<std::string> ext =
-      dot == std::string::npos ? std::string() : dos_characters(std::string_view(host).substr(dot + 1));
+  std::optional<std::string> base = dos_characters(host.substr(0, dot));
+  std::optional<std::string> ext = dot == std::string_view::npos ? std::string() : dos_characters(host.substr(dot + 1));
   if (!base || !ext || base->empty()) return std::nullopt;
-  ext = cut(*ext, EXT_CHARS);
+  base->resize(cut_size(*base, ALIAS_BASE_CHARS));
+  ext->resize(cut_size(*ext, EXT_CHARS));
   if (!ext->empty()) ext->insert(0, 1, '.');
-  return AliasParts{*base, *ext};
+  return AliasParts{std::move(*base), std::move(*ext)};
+}
+
+// An alias's base and extension as one key: the base fills the first word, so no two
+// of them meet.
+NameKey group_of(const AliasParts& parts) {
+  return {key_of(parts.base).high, key_of(parts.ext).high};
 }
 
 // "BASE~N.EXT" for the lowest N from `next` on that no name in `taken` has; `next`
-// moves past it. None when the numbers run out.
-std::optional<std::string> alias(const AliasParts& parts, unsigned& next, const std::unordered_set<std::string>& taken) {
+// stops at it. None when the numbers run out.
+std::optional<NameKey> alias(const AliasParts& parts, uint32_t& next, const NameTable& taken) {
   for (; next < 10'000'000; ++next) {
-    std::string number = std::to_string(next);
-    number.insert(0, 1, '~');
-    size_t width = std::min(ALIAS_BASE_CHARS, NAME_CHARS - number.size());
-    std::string name = cut(parts.base, width) + number + parts.ext;
-    if (!taken.contains(name)) return name;
+    char name[DOS_NAME_BYTES];
+    char number[NAME_CHARS];
+    number[0] = '~';
+    size_t number_size = size_t(std::to_chars(number + 1, number + NAME_CHARS, next).ptr - number);
+    size_t base_size = cut_size(parts.base, std::min(ALIAS_BASE_CHARS, NAME_CHARS - number_size));
+    char* at = std::copy_n(parts.base.data(), base_size, name);
+    at = std::copy_n(number, number_size, at);
+    at = std::copy(parts.ext.begin(), parts.ext.end(), at);
+    NameKey key = key_of(std::string_view(name, size_t(at - name)));
+    if (!taken.contains(key)) return key;
   }
   return std::nullopt;
 }
@@ -171,18 +180,19 @@ bool matches(const FcbName& pattern, const FcbName& name) {
 // Host names are UTF-8; DOS's are Shift-JIS. A name whose characters have no Shift-JIS
 // code cannot be shown.
 std::optional<std::string> dos_name_of(std::string_view host_name) {
-  std::string bytes(host_name);
+  std::string_view bytes = host_name;
+  std::optional<std::string> sjis;
   if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) >= 0x80; })) {
-    std::optional<std::string> sjis = utf8_to_sjis(host_name);
+    sjis = utf8_to_sjis(host_name);
     if (!sjis) return std::nullopt;
     bytes = *sjis;
   }
   // No trail byte is a dot, so the dot splits the Shift-JIS text as it does ASCII.
   size_t dot = bytes.find('.');
-  size_t ext_size = dot == std::string::npos ? 0 : bytes.size() - dot - 1;
+  size_t ext_size = dot == std::string_view::npos ? 0 : bytes.size() - dot - 1;
   size_t base_size = std::min(dot, bytes.size());
   if (base_size == 0 || base_size > NAME_CHARS || ext_size > EXT_CHARS) return std::nullopt;
-  if (dot != std::string::npos && ext_size == 0) return std::nullopt;
+  if (dot != std::string_view::npos && ext_size == 0) return std::nullopt;
   std::string dos;
   for (size_t i = 0; i < bytes.size(); ++i) {
     uint8_t c = uint8_t(bytes[i]);
@@ -199,45 +209,74 @@ std::optional<std::string> dos_name_of(std::string_view host_name) {
   return dos;
 }
 
-FolderNames folder_names(const std::vector<std::string>& hosts) {
-  std::vector<uint32_t> by_name(hosts.size());
-  for (uint32_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
-  std::sort(by_name.begin(), by_name.end(), [&hosts](uint32_t a, uint32_t b) { return hosts[a] < hosts[b]; });
-  FolderNames result;
-  result.names.reserve(hosts.size());
-  std::unordered_set<std::string> taken;
-  taken.reserve(hosts.size());
+OwnName own_name(std::string_view host) {
+  OwnName own;
+  own.hidden = host.empty() || host[0] == '.';
+  if (own.hidden) return own;
+  own.fits = dos_name_of(host);
+  if (!own.fits) own.alias = alias_parts(host);
+  return own;
+}
+
+std::vector<PlacedName> place_names(std::span<const std::string_view> hosts, std::span<const OwnName> own,
+                                    size_t& unshown) {
+  NameTable taken(hosts.size());
   std::vector<uint32_t> aliased;
-  for (uint32_t place : by_name) {
-    const std::string& host = hosts[place];
-    if (host.empty() || host[0] == '.') continue;
-    std::optional<std::string> dos = dos_name_of(host);
-    if (dos && taken.insert(*dos).second) {
-      result.names.push_back({std::move(*dos), host, place});
-    } else {
+  for (uint32_t place = 0; place < hosts.size(); ++place) {
+    const OwnName& name = own[place];
+    if (name.hidden) continue;
+    if (!name.fits) {
       aliased.push_back(place);
-    }
-  }
-  // The next number to try for each alias's base and extension, so that a folder of
-  // many names alike takes no more than one look per name.
-  std::map<std::pair<std::string, std::string>, unsigned> next_number;
-  for (uint32_t place : aliased) {
-    const std::string& host = hosts[place];
-    std::optional<AliasParts> parts = alias_parts(host);
-    std::optional<std::string> name;
-    if (parts) {
-      unsigned& next = next_number.try_emplace({cut(parts->base, ALIAS_BASE_CHARS), parts->ext}, 1).first->second;
-      name = alias(*parts, next, taken);
-    }
-    if (!name) {
-      ++result.unshown;
       continue;
     }
-    taken.insert(*name);
-    result.names.push_back({std::move(*name), host, place});
+    // Of names that differ only in case, the first in byte order keeps the name.
+    bool added = false;
+    uint32_t& kept = taken.at(key_of(*name.fits), place, added);
+    if (added) continue;
+    uint32_t other = place;
+    if (hosts[other] < hosts[kept]) std::swap(kept, other);
+    aliased.push_back(other);
   }
-  std::sort(result.names.begin(), result.names.end(),
-            [](const HostName& a, const HostName& b) { return a.dos < b.dos; });
+  std::vector<std::pair<NameKey, uint32_t>> picked = taken.entries();
+  picked.reserve(picked.size() + aliased.size());
+  // Aliases go out in the host names' byte order. The next number to try for each
+  // alias's base and extension, so that a folder of many names alike takes no more
+  // than one look per name.
+  std::sort(aliased.begin(), aliased.end(), [&hosts](uint32_t a, uint32_t b) { return hosts[a] < hosts[b]; });
+  NameTable next_number(aliased.size());
+  for (uint32_t place : aliased) {
+    std::optional<AliasParts> twin;
+    if (own[place].fits) twin = alias_parts(hosts[place]);
+    const std::optional<AliasParts>& parts = own[place].fits ? twin : own[place].alias;
+    std::optional<NameKey> name;
+    if (parts) {
+      bool added = false;
+      name = alias(*parts, next_number.at(group_of(*parts), 1, added), taken);
+    }
+    if (!name) {
+      ++unshown;
+      continue;
+    }
+    bool added = false;
+    taken.at(*name, place, added);
+    picked.emplace_back(*name, place);
+  }
+  std::sort(picked.begin(), picked.end());
+  std::vector<PlacedName> names;
+  names.reserve(picked.size());
+  for (const auto& [key, place] : picked) names.push_back({text_of(key), place});
+  return names;
+}
+
+FolderNames folder_names(const std::vector<std::string>& hosts) {
+  std::vector<std::string_view> views(hosts.begin(), hosts.end());
+  std::vector<OwnName> own;
+  own.reserve(hosts.size());
+  for (std::string_view host : views) own.push_back(own_name(host));
+  FolderNames result;
+  std::vector<PlacedName> placed = place_names(views, own, result.unshown);
+  result.names.reserve(placed.size());
+  for (PlacedName& name : placed) result.names.push_back({std::move(name.dos), hosts[name.place], name.place});
   return result;
 }
 
