@@ -29,8 +29,11 @@ std::string text_of(const NameKey& key) {
 NameTable::NameTable(size_t most) : slots_(std::bit_ceil(2 * most + 2)), mask_(slots_.size() - 1) {}
 
 size_t NameTable::slot_of(const NameKey& key) const {
-  uint64_t mixed = (key.high ^ key.low * 0x9E3779B97F4A7C15u) * 0xC2B2AE3D27D4EB4Fu;
-  return size_t(mixed >> 32 ^ mixed) & mask_;
+  uint64_t mixed = key.high ^ (key.low * 0x9E3779B97F4A7C15u);
+  mixed ^= mixed >> 33;
+  mixed *= 0xFF51AFD7ED558CCDu;
+  mixed ^= mixed >> 33;
+  return size_t(mixed) & mask_;
 }
 
 size_t NameTable::free_or_held(const NameKey& key) const {
@@ -42,10 +45,11 @@ size_t NameTable::free_or_held(const NameKey& key) const {
 uint32_t& NameTable::at(const NameKey& key, uint32_t place, bool& added) {
   // More than it was made for would leave no slot free: it grows instead.
   if (2 * (size_ + 1) > slots_.size()) {
-    std::vector<std::pair<NameKey, uint32_t>> held = entries();
-    slots_.assign(2 * slots_.size(), {});
+    std::vector<std::pair<NameKey, uint32_t>> held = std::exchange(slots_, {});
+    slots_.resize(2 * held.size());
     mask_ = slots_.size() - 1;
-    for (const auto& entry : held) slots_[free_or_held(entry.first)] = entry;
+    for (const auto& entry : held)
+      if (entry.first != NameKey{}) slots_[free_or_held(entry.first)] = entry;
   }
   size_t slot = free_or_held(key);
   added = slots_[slot].first == NameKey{};
@@ -57,13 +61,5 @@ uint32_t& NameTable::at(const NameKey& key, uint32_t place, bool& added) {
 }
 
 bool NameTable::contains(const NameKey& key) const { return slots_[free_or_held(key)].first == key; }
-
-std::vector<std::pair<NameKey, uint32_t>> NameTable::entries() const {
-  std::vector<std::pair<NameKey, uint32_t>> held;
-  held.reserve(size_);
-  for (const auto& slot : slots_)
-    if (slot.first != NameKey{}) held.push_back(slot);
-  return held;
-}
 
 }  // namespace machine::dos

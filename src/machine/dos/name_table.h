@@ -1,7 +1,7 @@
 #pragma once
 // DOS names as keys: a name of at most 8.3 (12 bytes with its dot) held in two words
 // whose order is the names' byte order, and a table of them that finds each in a look
-// or two, for the thousands of names of a big folder.
+// or two, for the thousands of aliases of a big folder.
 
 #include <compare>
 #include <cstddef>
@@ -36,8 +36,6 @@ class NameTable {
   // The place kept for `key`; `place` put in for it when it had none (`added`).
   uint32_t& at(const NameKey& key, uint32_t place, bool& added);
   bool contains(const NameKey& key) const;
-  // Every key in the table with its place, in no order.
-  std::vector<std::pair<NameKey, uint32_t>> entries() const;
 
  private:
   size_t slot_of(const NameKey& key) const;

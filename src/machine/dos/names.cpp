@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "machine/core/sjis.h"
-#include "machine/dos/name_table.h"
 #include "machine/machine.h"
 
 namespace machine::dos {
@@ -110,7 +109,8 @@ size_t cut_size(std::string_view text, size_t width) {
   return at;
 }
 
-std::optional<AliasParts> alias_parts(std::string_view host) {
+// What the alias of `host` is made of (OwnName::alias).
+std::optional<NameKey> alias_parts(std::string_view host) {
   size_t dot = host.rfind('.');
   std::optional<std::string> base = dos_characters(host.substr(0, dot));
   std::optional<std::string> ext = dot == std::string_view::npos ? std::string() : dos_characters(host.substr(dot + 1));
@@ -118,29 +118,42 @@ std::optional<AliasParts> alias_parts(std::string_view host) {
   base->resize(cut_size(*base, ALIAS_BASE_CHARS));
   ext->resize(cut_size(*ext, EXT_CHARS));
   if (!ext->empty()) ext->insert(0, 1, '.');
-  return AliasParts{std::move(*base), std::move(*ext)};
+  return NameKey{key_of(*base).high, key_of(*ext).high};
 }
 
-// An alias's base and extension as one key: the base fills the first word, so no two
-// of them meet.
-NameKey group_of(const AliasParts& parts) {
-  return {key_of(parts.base).high, key_of(parts.ext).high};
+// The bytes of one word of a key, up to the first zero.
+std::string_view word_text(uint64_t word, char (&bytes)[sizeof(uint64_t)]) {
+  size_t size = 0;
+  for (; size < sizeof bytes && uint8_t(word >> (56 - 8 * size)) != 0; ++size) bytes[size] = char(word >> (56 - 8 * size));
+  return {bytes, size};
 }
 
-// "BASE~N.EXT" for the lowest N from `next` on that no name in `taken` has; `next`
-// stops at it. None when the numbers run out.
-std::optional<NameKey> alias(const AliasParts& parts, uint32_t& next, const NameTable& taken) {
+bool holds_tilde(const NameKey& key) {
+  char high[sizeof(uint64_t)];
+  char low[sizeof(uint64_t)];
+  return word_text(key.high, high).find('~') != std::string_view::npos ||
+         word_text(key.low, low).find('~') != std::string_view::npos;
+}
+
+// "BASE~N.EXT" for the lowest N from `next` on that is not `taken`; `next` stops at
+// it. None when the numbers run out.
+template <class Taken>
+std::optional<NameKey> alias(const NameKey& parts, uint32_t& next, const Taken& taken) {
+  char base_bytes[sizeof(uint64_t)];
+  char ext_bytes[sizeof(uint64_t)];
+  std::string_view base = word_text(parts.high, base_bytes);
+  std::string_view ext = word_text(parts.low, ext_bytes);
   for (; next < 10'000'000; ++next) {
     char name[DOS_NAME_BYTES];
     char number[NAME_CHARS];
     number[0] = '~';
     size_t number_size = size_t(std::to_chars(number + 1, number + NAME_CHARS, next).ptr - number);
-    size_t base_size = cut_size(parts.base, std::min(ALIAS_BASE_CHARS, NAME_CHARS - number_size));
-    char* at = std::copy_n(parts.base.data(), base_size, name);
+    size_t base_size = cut_size(base, std::min(ALIAS_BASE_CHARS, NAME_CHARS - number_size));
+    char* at = std::copy_n(base.data(), base_size, name);
     at = std::copy_n(number, number_size, at);
-    at = std::copy(parts.ext.begin(), parts.ext.end(), at);
+    at = std::copy(ext.begin(), ext.end(), at);
     NameKey key = key_of(std::string_view(name, size_t(at - name)));
-    if (!taken.contains(key)) return key;
+    if (!taken(key)) return key;
   }
   return std::nullopt;
 }
@@ -213,58 +226,72 @@ OwnName own_name(std::string_view host) {
   OwnName own;
   own.hidden = host.empty() || host[0] == '.';
   if (own.hidden) return own;
-  own.fits = dos_name_of(host);
-  if (!own.fits) own.alias = alias_parts(host);
+  if (std::optional<std::string> fits = dos_name_of(host))
+    own.fits = key_of(*fits);
+  else
+    own.alias = alias_parts(host);
   return own;
 }
 
-std::vector<PlacedName> place_names(std::span<const std::string_view> hosts, std::span<const OwnName> own,
+std::vector<PlacedName> place_names(std::span<const std::string_view> hosts, std::span<const OwnName* const> own,
                                     size_t& unshown) {
-  NameTable taken(hosts.size());
+  // Names are put in order rather than looked up one by one wherever that serves: a
+  // big folder's names stay in the processor's caches that way.
+  std::vector<PlacedName> fitting;
   std::vector<uint32_t> aliased;
+  fitting.reserve(hosts.size());
   for (uint32_t place = 0; place < hosts.size(); ++place) {
-    const OwnName& name = own[place];
+    const OwnName& name = *own[place];
     if (name.hidden) continue;
-    if (!name.fits) {
+    if (name.fits)
+      fitting.push_back({*name.fits, place});
+    else
       aliased.push_back(place);
+  }
+  // Of names that differ only in case, the first in byte order keeps the name.
+  std::sort(fitting.begin(), fitting.end(), [&hosts](const PlacedName& a, const PlacedName& b) {
+    return a.dos != b.dos ? a.dos < b.dos : hosts[a.place] < hosts[b.place];
+  });
+  std::vector<PlacedName> kept;
+  kept.reserve(fitting.size());
+  // Every alias holds a '~': of the names that fit, only those that hold one too can
+  // stand in an alias's way.
+  NameTable tilde_names(0);
+  for (const PlacedName& name : fitting) {
+    if (!kept.empty() && kept.back().dos == name.dos) {
+      aliased.push_back(name.place);
       continue;
     }
-    // Of names that differ only in case, the first in byte order keeps the name.
+    kept.push_back(name);
     bool added = false;
-    uint32_t& kept = taken.at(key_of(*name.fits), place, added);
-    if (added) continue;
-    uint32_t other = place;
-    if (hosts[other] < hosts[kept]) std::swap(kept, other);
-    aliased.push_back(other);
+    if (holds_tilde(name.dos)) tilde_names.at(name.dos, name.place, added);
   }
-  std::vector<std::pair<NameKey, uint32_t>> picked = taken.entries();
-  picked.reserve(picked.size() + aliased.size());
   // Aliases go out in the host names' byte order. The next number to try for each
   // alias's base and extension, so that a folder of many names alike takes no more
   // than one look per name.
   std::sort(aliased.begin(), aliased.end(), [&hosts](uint32_t a, uint32_t b) { return hosts[a] < hosts[b]; });
+  NameTable given(aliased.size());
   NameTable next_number(aliased.size());
+  auto taken = [&](const NameKey& key) { return given.contains(key) || tilde_names.contains(key); };
+  std::vector<PlacedName> aliases;
+  aliases.reserve(aliased.size());
   for (uint32_t place : aliased) {
-    std::optional<AliasParts> twin;
-    if (own[place].fits) twin = alias_parts(hosts[place]);
-    const std::optional<AliasParts>& parts = own[place].fits ? twin : own[place].alias;
+    // A twin of a name that fits is given an alias as a name that does not.
+    std::optional<NameKey> parts = own[place]->fits ? alias_parts(hosts[place]) : own[place]->alias;
     std::optional<NameKey> name;
-    if (parts) {
-      bool added = false;
-      name = alias(*parts, next_number.at(group_of(*parts), 1, added), taken);
-    }
+    bool added = false;
+    if (parts) name = alias(*parts, next_number.at(*parts, 1, added), taken);
     if (!name) {
       ++unshown;
       continue;
     }
-    bool added = false;
-    taken.at(*name, place, added);
-    picked.emplace_back(*name, place);
+    given.at(*name, place, added);
+    aliases.push_back({*name, place});
   }
-  std::sort(picked.begin(), picked.end());
-  std::vector<PlacedName> names;
-  names.reserve(picked.size());
-  for (const auto& [key, place] : picked) names.push_back({text_of(key), place});
+  auto by_name = [](const PlacedName& a, const PlacedName& b) { return a.dos < b.dos; };
+  std::sort(aliases.begin(), aliases.end(), by_name);
+  std::vector<PlacedName> names(kept.size() + aliases.size());
+  std::merge(kept.begin(), kept.end(), aliases.begin(), aliases.end(), names.begin(), by_name);
   return names;
 }
 
@@ -273,10 +300,12 @@ FolderNames folder_names(const std::vector<std::string>& hosts) {
   std::vector<OwnName> own;
   own.reserve(hosts.size());
   for (std::string_view host : views) own.push_back(own_name(host));
+  std::vector<const OwnName*> own_of(own.size());
+  for (size_t i = 0; i < own.size(); ++i) own_of[i] = &own[i];
   FolderNames result;
-  std::vector<PlacedName> placed = place_names(views, own, result.unshown);
+  std::vector<PlacedName> placed = place_names(views, own_of, result.unshown);
   result.names.reserve(placed.size());
-  for (PlacedName& name : placed) result.names.push_back({std::move(name.dos), hosts[name.place], name.place});
+  for (const PlacedName& name : placed) result.names.push_back({text_of(name.dos), hosts[name.place], name.place});
   return result;
 }
 

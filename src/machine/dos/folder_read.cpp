@@ -1,0 +1,162 @@
+#include "machine/dos/folder_read.h"
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+
+#include "machine/dos/beneath.h"
+#include "machine/dos/crew.h"
+#include "machine/dos/names.h"
+
+namespace machine::dos {
+
+namespace {
+
+// What one read of the directory fills: as much as the C library's own reads take.
+constexpr size_t BLOCK_BYTES = 32 * 1024;
+// The fewest bytes the host's directory gives an entry: a block holds no more names.
+constexpr size_t ENTRY_BYTES_MIN = 24;
+// Below this many names a thread costs more than it saves.
+constexpr size_t THREADED_FROM = 512;
+// How many names a thread takes at once: few enough that the last block's are shared.
+constexpr size_t PIECE_NAMES = 128;
+// How many entries a thread puts together at once.
+constexpr size_t ASSEMBLY_ENTRIES = 2048;
+// The most threads that look at a folder's entries besides the reading one.
+constexpr size_t LOOKING_THREADS = 8;
+
+// One host name and what was found of it.
+struct Seen {
+  std::string_view host;  // its directory entry's name, which ends with a NUL
+  OwnName own;
+  ListedEntry entry;  // all but its DOS name
+};
+
+// One read's worth of the directory: the names point into its bytes.
+struct Block {
+  std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(BLOCK_BYTES);
+  std::vector<Seen> seen;
+};
+
+void look(int folder, std::span<Seen> names) {
+  for (Seen& name : names) {
+    ListedEntry& entry = name.entry;
+    entry.facts = stat_entry(folder, name.host.data(), entry.link, entry.changeable);
+    entry.host = name.host;
+    name.own = own_name(name.host);
+  }
+}
+
+// The names of one read, `got` bytes of the host's directory entries.
+void take_names(Block& block, size_t got) {
+  block.seen.reserve(got / ENTRY_BYTES_MIN);
+  for (size_t at = 0; at + offsetof(dirent64, d_name) < got;) {
+    const auto* entry = reinterpret_cast<const dirent64*>(block.bytes.get() + at);
+    if (entry->d_reclen == 0) break;
+    block.seen.emplace_back().host = entry->d_name;
+    at += entry->d_reclen;
+  }
+}
+
+// Every name of the folder open as `folder`, each block's looked at by `crew` once the
+// folder has shown itself big enough, or left for the caller to look at.
+std::deque<Block> read_blocks(int folder, ReadProgress& progress, Crew& crew, size_t threads) {
+  std::deque<Block> blocks;
+  Fd listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  size_t names = 0;
+  size_t handed = 0;  // blocks given to the crew
+  while (listing) {
+    Block& block = blocks.emplace_back();
+    ssize_t got = getdents64(listing.get(), block.bytes.get(), BLOCK_BYTES);
+    if (got <= 0) {
+      blocks.pop_back();
+      break;
+    }
+    take_names(block, size_t(got));
+    names += block.seen.size();
+    progress.tell({names, false});
+    if (!crew.started() && threads > 0 && names >= THREADED_FROM) crew.start(threads);
+    for (; crew.started() && handed < blocks.size(); ++handed) {
+      std::span<Seen> seen = blocks[handed].seen;
+      for (size_t from = 0; from < seen.size(); from += PIECE_NAMES)
+        crew.hand_out([folder, piece = seen.subspan(from, std::min(PIECE_NAMES, seen.size() - from))] {
+          look(folder, piece);
+        });
+    }
+  }
+  progress.tell({names, true});
+  return blocks;
+}
+
+}  // namespace
+
+void ReadProgress::tell(ReadState state) {
+  word_.store(word_of(state), std::memory_order_release);
+  word_.notify_all();
+}
+
+ReadState ReadProgress::now() const {
+  uint64_t word = word_.load(std::memory_order_acquire);
+  return {size_t(word >> 1), (word & 1) != 0};
+}
+
+void ReadProgress::wait_past(ReadState seen) const { word_.wait(word_of(seen), std::memory_order_acquire); }
+
+size_t looking_threads() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, LOOKING_THREADS); }
+
+FolderListing read_listing(int folder, const FolderStamp& stamp, ReadProgress& progress, size_t threads) {
+  Crew crew;
+  std::deque<Block> blocks = read_blocks(folder, progress, crew, threads);
+  if (!crew.started())
+    for (Block& block : blocks) look(folder, block.seen);
+  crew.wait();
+
+  std::vector<Seen*> seen;
+  std::vector<std::string_view> hosts;
+  std::vector<const OwnName*> own;
+  size_t names = progress.now().names;
+  seen.reserve(names);
+  hosts.reserve(names);
+  own.reserve(names);
+  for (Block& block : blocks) {
+    for (Seen& name : block.seen) {
+      seen.push_back(&name);
+      hosts.push_back(name.host);
+      own.push_back(&name.own);
+    }
+  }
+  FolderListing listing;
+  listing.stamp = stamp;
+  listing.names_read = seen.size();
+  std::vector<PlacedName> placed = place_names(hosts, own, listing.unshown);
+
+  listing.entries.resize(placed.size());
+  auto assemble = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      ListedEntry& entry = listing.entries[i];
+      entry = std::move(seen[placed[i].place]->entry);
+      entry.dos = text_of(placed[i].dos);
+      entry.fcb = *to_fcb(entry.dos, false);
+    }
+  };
+  if (crew.started()) {
+    for (size_t from = 0; from < placed.size(); from += ASSEMBLY_ENTRIES)
+      crew.hand_out([&assemble, from, to = std::min(from + ASSEMBLY_ENTRIES, placed.size())] { assemble(from, to); });
+    crew.wait();
+  } else {
+    assemble(0, placed.size());
+  }
+  for (uint32_t i = 0; i < listing.entries.size(); ++i)
+    if (listing.entries[i].changeable) listing.changeable.push_back(i);
+  listing.sort();
+  return listing;
+}
+
+}  // namespace machine::dos
