@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -45,13 +46,55 @@ struct Block {
   std::vector<Seen> seen;
 };
 
-void look(int folder, std::span<Seen> names) {
+// The DOS times and dates of the entries looked at, made by one thread at a time:
+// whichever finds none other at it when its piece is looked at takes every piece
+// waiting, so that the threads do not queue for the C library's local time
+// (date_facts).
+class Dating {
+ public:
+  void add(std::span<Seen> piece) {
+    {
+      std::lock_guard lock(waiting_mutex_);
+      waiting_.push_back(piece);
+    }
+    // The thread at it, or finish(), takes this piece when it is left.
+    std::unique_lock dating(dating_, std::try_to_lock);
+    if (dating) date_waiting();
+  }
+  // Dates what is left, once every piece is looked at.
+  void finish() {
+    std::lock_guard dating(dating_);
+    date_waiting();
+  }
+
+ private:
+  void date_waiting() {
+    for (;;) {
+      std::vector<std::span<Seen>> pieces;
+      {
+        std::lock_guard lock(waiting_mutex_);
+        pieces.swap(waiting_);
+      }
+      if (pieces.empty()) return;
+      for (std::span<Seen> piece : pieces)
+        for (Seen& name : piece)
+          if (name.entry.facts) date_facts(*name.entry.facts);
+    }
+  }
+
+  std::mutex waiting_mutex_;
+  std::vector<std::span<Seen>> waiting_;
+  std::mutex dating_;
+};
+
+void look(int folder, std::span<Seen> names, Dating& dating) {
   for (Seen& name : names) {
     ListedEntry& entry = name.entry;
-    entry.facts = stat_entry(folder, name.host.data(), entry.link, entry.changeable);
+    entry.facts = stat_entry(folder, name.host.data(), entry.link, entry.changeable, false);
     entry.host = name.host;
     name.own = own_name(name.host);
   }
+  dating.add(names);
 }
 
 // The names of one read, `got` bytes of the host's directory entries.
@@ -67,7 +110,7 @@ void take_names(Block& block, size_t got) {
 
 // Every name of the folder open as `folder`, each block's looked at by `crew` once the
 // folder has shown itself big enough, or left for the caller to look at.
-std::deque<Block> read_blocks(int folder, ReadProgress& progress, Crew& crew, size_t threads) {
+std::deque<Block> read_blocks(int folder, ReadProgress& progress, Crew& crew, Dating& dating, size_t threads) {
   std::deque<Block> blocks;
   Fd listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   size_t names = 0;
@@ -86,8 +129,8 @@ std::deque<Block> read_blocks(int folder, ReadProgress& progress, Crew& crew, si
     for (; crew.started() && handed < blocks.size(); ++handed) {
       std::span<Seen> seen = blocks[handed].seen;
       for (size_t from = 0; from < seen.size(); from += PIECE_NAMES)
-        crew.hand_out([folder, piece = seen.subspan(from, std::min(PIECE_NAMES, seen.size() - from))] {
-          look(folder, piece);
+        crew.hand_out([folder, &dating, piece = seen.subspan(from, std::min(PIECE_NAMES, seen.size() - from))] {
+          look(folder, piece, dating);
         });
     }
   }
@@ -112,11 +155,13 @@ void ReadProgress::wait_past(ReadState seen) const { word_.wait(word_of(seen), s
 size_t looking_threads() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, LOOKING_THREADS); }
 
 FolderListing read_listing(int folder, const FolderStamp& stamp, ReadProgress& progress, size_t threads) {
+  Dating dating;
   Crew crew;
-  std::deque<Block> blocks = read_blocks(folder, progress, crew, threads);
+  std::deque<Block> blocks = read_blocks(folder, progress, crew, dating, threads);
   if (!crew.started())
-    for (Block& block : blocks) look(folder, block.seen);
+    for (Block& block : blocks) look(folder, block.seen, dating);
   crew.wait();
+  dating.finish();
 
   std::vector<Seen*> seen;
   std::vector<std::string_view> hosts;

@@ -27,10 +27,12 @@ uint16_t dos_time(const tm& t) { return uint16_t(t.tm_hour << 11 | t.tm_min << 5
 
 uint16_t dos_date(const tm& t) { return uint16_t((t.tm_year + 1900 - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday); }
 
+}  // namespace
+
 // DOS dates run from 1980 to 2107; a host time outside is held at the nearest end.
-void set_times(EntryFacts& facts, const struct stat& st) {
-  facts.mtime_ns = ns_of(st.st_mtim);
-  time_t seconds = st.st_mtim.tv_sec;
+void date_facts(EntryFacts& facts) {
+  // The host's seconds, as they were before the nanoseconds were added (rounded down).
+  time_t seconds = time_t(facts.mtime_ns / NS_PER_S - (facts.mtime_ns % NS_PER_S < 0 ? 1 : 0));
   tm local{};
   localtime_r(&seconds, &local);
   if (local.tm_year < 80) {
@@ -45,11 +47,9 @@ void set_times(EntryFacts& facts, const struct stat& st) {
   }
 }
 
-}  // namespace
-
 HostId id_of(const struct stat& st) { return {uint64_t(st.st_dev), uint64_t(st.st_ino)}; }
 
-std::optional<EntryFacts> facts_of(const struct stat& st) {
+std::optional<EntryFacts> facts_of(const struct stat& st, bool dated) {
   EntryFacts facts;
   if (S_ISDIR(st.st_mode)) {
     facts.attrib = ATTR_DIRECTORY;
@@ -60,7 +60,8 @@ std::optional<EntryFacts> facts_of(const struct stat& st) {
     return std::nullopt;
   }
   facts.id = id_of(st);
-  set_times(facts, st);
+  facts.mtime_ns = ns_of(st.st_mtim);
+  if (dated) date_facts(facts);
   return facts;
 }
 
@@ -90,7 +91,7 @@ void FolderListing::sort() {
   for (size_t i = 0; i < by_time.size(); ++i) order[i] = by_time[i].second;
 }
 
-std::optional<EntryFacts> stat_entry(int folder, const char* name, bool& link, bool& changeable) {
+std::optional<EntryFacts> stat_entry(int folder, const char* name, bool& link, bool& changeable, bool dated) {
   struct stat st {};
   link = false;
   changeable = false;
@@ -100,7 +101,7 @@ std::optional<EntryFacts> stat_entry(int folder, const char* name, bool& link, b
     return std::nullopt;
   }
   changeable = S_ISDIR(st.st_mode) || st.st_nlink > 1;
-  return facts_of(st);
+  return facts_of(st, dated);
 }
 
 }  // namespace machine::dos

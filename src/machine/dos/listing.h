@@ -41,8 +41,13 @@ struct EntryFacts {
 };
 
 // The facts of what `st` describes; none for what is neither a plain file nor a
-// folder (a FIFO or a device would block a read or be endless).
-std::optional<EntryFacts> facts_of(const struct stat& st);
+// folder (a FIFO or a device would block a read or be endless). Unless `dated`, the
+// DOS time and date are left for date_facts.
+std::optional<EntryFacts> facts_of(const struct stat& st, bool dated = true);
+// The DOS time and date of the facts' modification time, in the host's local time:
+// the C library takes that under a lock of its own, which threads that all ask for it
+// queue for.
+void date_facts(EntryFacts& facts);
 
 // What tells a folder's listing from a later one: any change to its entries moves its
 // modification or change time (and often its size), a folder put in its place has
@@ -100,6 +105,6 @@ constexpr size_t DIRECTORY_WORK_ENTRIES = 256;
 
 // The facts of the entry `name` of the folder open as `folder`, as a listing takes
 // them; `link` is set when it is a symbolic link (facts none then).
-std::optional<EntryFacts> stat_entry(int folder, const char* name, bool& link, bool& changeable);
+std::optional<EntryFacts> stat_entry(int folder, const char* name, bool& link, bool& changeable, bool dated = true);
 
 }  // namespace machine::dos

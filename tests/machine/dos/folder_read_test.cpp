@@ -86,7 +86,7 @@ void expect_same(const FolderListing& got, const FolderListing& expected) {
 // Names of every kind DOS tells apart: fitting, long (many of one alias base, so that
 // the numbers pass 9), twins in case, a name that looks like an alias, hidden, one with
 // nothing to show; files, folders, a link, a file with a second link, a FIFO; times
-// shared by several entries and times of their own.
+// shared by several entries, times of their own, times before and after DOS's dates.
 class BigFolder : public testing::Test {
  protected:
   void SetUp() override {
@@ -103,6 +103,9 @@ class BigFolder : public testing::Test {
     }
     for (const char* name : {"song.mdx", "SONG.MDX", "Song.mdx", "ALONGS~1.MDX", ".hidden", "\xFF.mdx"})
       folder_.add_file(name);
+    // Times DOS cannot show, held at the ends of its dates.
+    folder_.add_file("OLD.MDX", "", -1);
+    folder_.add_file("FUTURE.MDX", "", int64_t{7'258'118'400});  // 2200
     folder_.add_folder("Folder name");
     folder_.add_folder("SUB");
     folder_.add_symlink("link to song", "SONG.MDX");
@@ -139,7 +142,7 @@ TEST_F(BigFolder, ItsProgressCanBeWaitedForUntilEveryNameIsRead) {
   }
   reader.join();
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  EXPECT_EQ(progress.now().names, size_t(NAMES) + 13);  // with ".", ".."
+  EXPECT_EQ(progress.now().names, size_t(NAMES) + 15);  // with ".", ".."
 }
 
 TEST_F(BigFolder, ChangedWhileItIsReadItShowsEveryEntryThatStaysOnce) {
