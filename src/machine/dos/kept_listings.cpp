@@ -76,7 +76,12 @@ KeptListings::Kept KeptListings::read(int folder, const FolderStamp& stamp, bool
   at->second.settled = false;
   int64_t read_ns = realtime_ns();
   ReadProgress progress;
-  auto describe = [folder, &stamp, &progress] { return read_listing(folder, stamp, progress, looking_threads()); };
+  // The listing read before is let go on the reading thread, so that freeing its
+  // entries does not hold DOS up.
+  auto describe = [folder, &stamp, &progress, before = std::move(at->second.kept.listing)]() mutable {
+    before.reset();
+    return read_listing(folder, stamp, progress, looking_threads());
+  };
   std::future<FolderListing> described = std::async(whole ? std::launch::async : std::launch::deferred, describe);
   if (whole) {
     // The steps told follow the names as they are read, and are the steps that a use
