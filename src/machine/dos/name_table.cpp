@@ -42,7 +42,7 @@ size_t NameTable::free_or_held(const NameKey& key) const {
   return slot;
 }
 
-uint32_t& NameTable::at(const NameKey& key, uint32_t place, bool& added) {
+uint32_t& NameTable::at(const NameKey& key, uint32_t first, bool& added) {
   // More than it was made for would leave no slot free: it grows instead.
   if (2 * (size_ + 1) > slots_.size()) {
     std::vector<std::pair<NameKey, uint32_t>> held = std::exchange(slots_, {});
@@ -54,7 +54,7 @@ uint32_t& NameTable::at(const NameKey& key, uint32_t place, bool& added) {
   size_t slot = free_or_held(key);
   added = slots_[slot].first == NameKey{};
   if (added) {
-    slots_[slot] = {key, place};
+    slots_[slot] = {key, first};
     ++size_;
   }
   return slots_[slot].second;

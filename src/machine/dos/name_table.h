@@ -28,13 +28,13 @@ struct NameKey {
 NameKey key_of(std::string_view name);
 std::string text_of(const NameKey& key);
 
-// Keys with a place each, made room for `most` of them (more make it grow). The zero
+// Keys with a number each, made room for `most` of them (more make it grow). The zero
 // key, which no name has, marks a free slot.
 class NameTable {
  public:
   explicit NameTable(size_t most);
-  // The place kept for `key`; `place` put in for it when it had none (`added`).
-  uint32_t& at(const NameKey& key, uint32_t place, bool& added);
+  // The number kept for `key`; `first` put in for it when it had none (`added`).
+  uint32_t& at(const NameKey& key, uint32_t first, bool& added);
   bool contains(const NameKey& key) const;
 
  private:
