@@ -1,6 +1,7 @@
 #include "machine/dos/folder_read.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -97,13 +98,18 @@ void look(int folder, std::span<Seen> names, Dating& dating) {
   dating.add(names);
 }
 
-// The names of one read, `got` bytes of the host's directory entries.
+// The names of one read, `got` bytes of the host's directory entries. An entry that
+// does not lie whole within them, or a name without its NUL, ends them.
 void take_names(Block& block, size_t got) {
+  constexpr size_t NAME_AT = offsetof(dirent64, d_name);
   block.seen.reserve(got / ENTRY_BYTES_MIN);
-  for (size_t at = 0; at + offsetof(dirent64, d_name) < got;) {
+  for (size_t at = 0; at + NAME_AT < got;) {
     const auto* entry = reinterpret_cast<const dirent64*>(block.bytes.get() + at);
-    if (entry->d_reclen == 0) break;
-    block.seen.emplace_back().host = entry->d_name;
+    if (entry->d_reclen <= NAME_AT || at + entry->d_reclen > got) return;
+    size_t room = entry->d_reclen - NAME_AT;
+    size_t size = strnlen(entry->d_name, room);
+    if (size == room) return;
+    block.seen.emplace_back().host = std::string_view(entry->d_name, size);
     at += entry->d_reclen;
   }
 }
