@@ -120,7 +120,8 @@ BENCHMARK(BM_DosFindFirstNext)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisec
 
 // The folder changed before each walk (its time set back, a little further each
 // time): DOS reads it anew, each entry's facts with it, as when it enters it first.
-// The entries are looked at on a thread of DOS's own: the real time is the figure.
+// The entries are looked at on threads of DOS's own: the real time is the figure, and
+// the CPU time is that of every thread.
 void BM_DosFindFirstNextChangedFolder(benchmark::State& state) {
   std::filesystem::path sub = folder_of(state.range(0)) / "SUB";
   int64_t seconds = hervo::test::TempFolder::FIRST_MTIME_S;
@@ -130,7 +131,12 @@ void BM_DosFindFirstNextChangedFolder(benchmark::State& state) {
     utimensat(AT_FDCWD, sub.c_str(), times, 0);
   });
 }
-BENCHMARK(BM_DosFindFirstNextChangedFolder)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DosFindFirstNextChangedFolder)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The selector entering a folder of 20,000 songs with the sound going to an audio
 // device, as in the window: the machine held to the wall clock by the window's pacer,

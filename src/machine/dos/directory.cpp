@@ -103,7 +103,7 @@ std::optional<EntryFacts> Drives::facts_now(uint8_t drive, const Reached& at, co
   if (watched && !entry.changeable) return entry.facts;
   bool link = false;
   bool changeable = false;
-  std::optional<EntryFacts> facts = stat_entry(at.folder.fd.get(), entry.host, link, changeable);
+  std::optional<EntryFacts> facts = stat_entry(at.folder.fd.get(), entry.host.c_str(), link, changeable);
   // Made a link since the folder was read: then the folder has changed, and the next
   // look reads it again; until then it is followed as one.
   return link ? follow(drive, at.folder.host, entry.host) : facts;

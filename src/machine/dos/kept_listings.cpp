@@ -1,9 +1,10 @@
 #include "machine/dos/kept_listings.h"
 
+#include "machine/dos/folder_read.h"
+
 #include <algorithm>
 #include <ctime>
 #include <future>
-#include <thread>
 
 namespace machine::dos {
 
@@ -74,12 +75,12 @@ KeptListings::Kept KeptListings::read(int folder, const FolderStamp& stamp, bool
   at->second.changed = false;
   at->second.settled = false;
   int64_t read_ns = realtime_ns();
-  std::atomic<size_t> names_so_far{0};
-  std::atomic<bool> named{false};
-  auto describe = [folder, &stamp, &names_so_far, &named] {
-    std::vector<std::string> names = read_names(folder, names_so_far);
-    named.store(true, std::memory_order_release);
-    return describe_names(folder, stamp, std::move(names));
+  ReadProgress progress;
+  // The listing read before is let go on the reading thread, so that freeing its
+  // entries does not hold DOS up.
+  auto describe = [folder, &stamp, &progress, before = std::move(at->second.kept.listing)]() mutable {
+    before.reset();
+    return read_listing(folder, stamp, progress, looking_threads());
   };
   std::future<FolderListing> described = std::async(whole ? std::launch::async : std::launch::deferred, describe);
   if (whole) {
@@ -87,15 +88,16 @@ KeptListings::Kept KeptListings::read(int folder, const FolderStamp& stamp, bool
     // of the kept listing tells: a step for every DIRECTORY_WORK_ENTRIES names, then
     // the rest. The entries are looked at meanwhile, and waited for at the end.
     size_t told = 0;
-    while (!named.load(std::memory_order_acquire)) {
-      if (names_so_far.load(std::memory_order_relaxed) >= told + DIRECTORY_WORK_ENTRIES) {
+    ReadState now = progress.now();
+    for (; !now.all_read || now.names >= told + DIRECTORY_WORK_ENTRIES; now = progress.now()) {
+      if (now.names >= told + DIRECTORY_WORK_ENTRIES) {
         work_(DIRECTORY_WORK_ENTRIES);
         told += DIRECTORY_WORK_ENTRIES;
       } else {
-        std::this_thread::yield();
+        progress.wait_past(now);
       }
     }
-    tell_work(names_so_far.load() - told);
+    tell_work(now.names - told);
   }
   Kept kept{std::make_shared<const FolderListing>(described.get()), watch >= 0};
   at = entries_.find(stamp.id);

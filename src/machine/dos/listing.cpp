@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <ctime>
-#include <system_error>
-#include <thread>
+#include <utility>
+#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "runtime/dos.h"
 
@@ -29,22 +27,12 @@ uint16_t dos_time(const tm& t) { return uint16_t(t.tm_hour << 11 | t.tm_min << 5
 
 uint16_t dos_date(const tm& t) { return uint16_t((t.tm_year + 1900 - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday); }
 
-// The most threads that look at a folder's entries at once.
-constexpr size_t LOOKING_THREADS = 4;
-// Below this many names a thread costs more than it saves.
-constexpr size_t THREADED_FROM = 512;
-
-// What stat_entry found of one host name.
-struct Looked {
-  std::optional<EntryFacts> facts;
-  bool link = false;
-  bool changeable = false;
-};
+}  // namespace
 
 // DOS dates run from 1980 to 2107; a host time outside is held at the nearest end.
-void set_times(EntryFacts& facts, const struct stat& st) {
-  facts.mtime_ns = ns_of(st.st_mtim);
-  time_t seconds = st.st_mtim.tv_sec;
+void date_facts(EntryFacts& facts) {
+  // The host's seconds, as they were before the nanoseconds were added (rounded down).
+  time_t seconds = time_t(facts.mtime_ns / NS_PER_S - (facts.mtime_ns % NS_PER_S < 0 ? 1 : 0));
   tm local{};
   localtime_r(&seconds, &local);
   if (local.tm_year < 80) {
@@ -59,28 +47,9 @@ void set_times(EntryFacts& facts, const struct stat& st) {
   }
 }
 
-}  // namespace
-
-std::vector<std::string> read_names(int folder, std::atomic<size_t>& count) {
-  std::vector<std::string> hosts;
-  int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return hosts;
-  DIR* dir = fdopendir(listing);
-  if (!dir) {
-    ::close(listing);
-    return hosts;
-  }
-  while (const dirent* entry = readdir(dir)) {
-    hosts.emplace_back(entry->d_name);
-    count.store(hosts.size(), std::memory_order_relaxed);
-  }
-  closedir(dir);
-  return hosts;
-}
-
 HostId id_of(const struct stat& st) { return {uint64_t(st.st_dev), uint64_t(st.st_ino)}; }
 
-std::optional<EntryFacts> facts_of(const struct stat& st) {
+std::optional<EntryFacts> facts_of(const struct stat& st, bool dated) {
   EntryFacts facts;
   if (S_ISDIR(st.st_mode)) {
     facts.attrib = ATTR_DIRECTORY;
@@ -91,7 +60,8 @@ std::optional<EntryFacts> facts_of(const struct stat& st) {
     return std::nullopt;
   }
   facts.id = id_of(st);
-  set_times(facts, st);
+  facts.mtime_ns = ns_of(st.st_mtim);
+  if (dated) date_facts(facts);
   return facts;
 }
 
@@ -109,72 +79,29 @@ const ListedEntry* FolderListing::find(const std::string& dos) const {
   return at != entries.end() && at->dos == dos ? &*at : nullptr;
 }
 
+// The times are put beside the places and sorted together, a time with the same place
+// next by place, so that the sort does not go back to the entries.
 void FolderListing::sort() {
-  order.clear();
+  std::vector<std::pair<int64_t, uint32_t>> by_time;
+  by_time.reserve(entries.size());
   for (uint32_t i = 0; i < entries.size(); ++i)
-    if (entries[i].facts) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [this](uint32_t a, uint32_t b) { return entries[a].facts->mtime_ns < entries[b].facts->mtime_ns; });
+    if (entries[i].facts) by_time.emplace_back(entries[i].facts->mtime_ns, i);
+  std::sort(by_time.begin(), by_time.end());
+  order.resize(by_time.size());
+  for (size_t i = 0; i < by_time.size(); ++i) order[i] = by_time[i].second;
 }
 
-std::optional<EntryFacts> stat_entry(int folder, const std::string& name, bool& link, bool& changeable) {
+std::optional<EntryFacts> stat_entry(int folder, const char* name, bool& link, bool& changeable, bool dated) {
   struct stat st {};
   link = false;
   changeable = false;
-  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   if (S_ISLNK(st.st_mode)) {
     link = changeable = true;
     return std::nullopt;
   }
   changeable = S_ISDIR(st.st_mode) || st.st_nlink > 1;
-  return facts_of(st);
-}
-
-FolderListing describe_names(int folder, const FolderStamp& stamp, std::vector<std::string> hosts) {
-  FolderListing listing;
-  listing.stamp = stamp;
-  listing.names_read = hosts.size();
-  // An fstatat for every entry is most of the host's work: a few threads take it in
-  // shares of the host names while this one makes the DOS names.
-  std::vector<Looked> looked(hosts.size());
-  auto look = [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) looked[i].facts = stat_entry(folder, hosts[i], looked[i].link, looked[i].changeable);
-  };
-  FolderNames names;
-  {
-    const size_t threads =
-        hosts.size() < THREADED_FROM ? 0 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, LOOKING_THREADS);
-    std::vector<std::jthread> lookers;
-    size_t from = 0;
-    if (threads > 0) {
-      const size_t share = (hosts.size() + threads - 1) / threads;
-      for (; from < hosts.size(); from += share) {
-        try {
-          lookers.emplace_back(look, from, std::min(from + share, hosts.size()));
-        } catch (const std::system_error&) {
-          break;  // no thread to be had: this one looks at the rest
-        }
-      }
-    }
-    names = folder_names(hosts);
-    look(from, hosts.size());
-  }
-  listing.unshown = names.unshown;
-  listing.entries.reserve(names.names.size());
-  for (HostName& name : names.names) {
-    ListedEntry entry;
-    entry.fcb = *to_fcb(name.dos, false);
-    const Looked& at = looked[name.place];
-    entry.facts = at.facts;
-    entry.link = at.link;
-    entry.changeable = at.changeable;
-    entry.dos = std::move(name.dos);
-    entry.host = std::move(name.host);
-    if (entry.changeable) listing.changeable.push_back(uint32_t(listing.entries.size()));
-    listing.entries.push_back(std::move(entry));
-  }
-  listing.sort();
-  return listing;
+  return facts_of(st, dated);
 }
 
 }  // namespace machine::dos

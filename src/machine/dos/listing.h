@@ -6,7 +6,6 @@
 // was opened beneath its drive (beneath.h), and a symbolic link is only marked as one,
 // for its drive to follow beneath.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -42,8 +41,13 @@ struct EntryFacts {
 };
 
 // The facts of what `st` describes; none for what is neither a plain file nor a
-// folder (a FIFO or a device would block a read or be endless).
-std::optional<EntryFacts> facts_of(const struct stat& st);
+// folder (a FIFO or a device would block a read or be endless). Unless `dated`, the
+// DOS time and date are left for date_facts.
+std::optional<EntryFacts> facts_of(const struct stat& st, bool dated = true);
+// The DOS time and date of the facts' modification time, in the host's local time:
+// the C library takes that under a lock of its own, which threads that all ask for it
+// queue for.
+void date_facts(EntryFacts& facts);
 
 // What tells a folder's listing from a later one: any change to its entries moves its
 // modification or change time (and often its size), a folder put in its place has
@@ -99,16 +103,8 @@ using DirectoryWork = std::function<void(size_t entries)>;
 // How many entries one step of directory work is, at most.
 constexpr size_t DIRECTORY_WORK_ENTRIES = 256;
 
-// The host names in the folder open as `folder` (a descriptor that can be listed), in
-// the host's order, "." and ".." among them; `count` follows how many are read so far.
-std::vector<std::string> read_names(int folder, std::atomic<size_t>& count);
-// The listing of the folder open as `folder`, stamped `stamp`, whose names are
-// `hosts`: their DOS names, and their facts looked at. Links are left for the drive
-// (facts none). It touches nothing but the folder, so it may run on a thread of its own.
-FolderListing describe_names(int folder, const FolderStamp& stamp, std::vector<std::string> hosts);
-
-// The facts of the entry `name` of the folder open as `folder`, as read_listing takes
+// The facts of the entry `name` of the folder open as `folder`, as a listing takes
 // them; `link` is set when it is a symbolic link (facts none then).
-std::optional<EntryFacts> stat_entry(int folder, const std::string& name, bool& link, bool& changeable);
+std::optional<EntryFacts> stat_entry(int folder, const char* name, bool& link, bool& changeable, bool dated = true);
 
 }  // namespace machine::dos

@@ -4,10 +4,14 @@
 // sees each host name by.
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "machine/dos/name_table.h"
 
 namespace machine::dos {
 
@@ -38,6 +42,31 @@ struct FolderNames {
   std::vector<HostName> names;  // sorted by DOS name, each DOS name once
   size_t unshown = 0;           // names that cannot be given one (not UTF-8, nothing left)
 };
+
+// What a host name is to DOS by itself, before the folder's other names are known.
+struct OwnName {
+  bool hidden = false;          // empty, or begins with a dot
+  std::optional<NameKey> fits;  // its DOS name when it fits 8.3 (dos_name_of)
+  // For a name that does not fit, what its alias is made of: the first characters of
+  // the name before its last dot that DOS allows, upper-cased, as many as the longest
+  // base an alias has, in the first word; the first three after it with their dot in
+  // the second. None when nothing of it can be shown.
+  std::optional<NameKey> alias;
+};
+
+OwnName own_name(std::string_view host);
+
+// A DOS name and where its host name stands among those the folder gave.
+struct PlacedName {
+  NameKey dos;
+  uint32_t place = 0;
+};
+
+// The DOS names of a folder's entries, as folder_names gives them, from its host names
+// and what each is by itself (*own[i] is own_name(hosts[i])): sorted by DOS name. Counts
+// the names that cannot be given one in `unshown`.
+std::vector<PlacedName> place_names(std::span<const std::string_view> hosts, std::span<const OwnName* const> own,
+                                    size_t& unshown);
 
 // The DOS names of every entry of a host folder, whatever order `hosts` is in. A host
 // name that fits 8.3 keeps it (of names that differ only in case, the first in byte

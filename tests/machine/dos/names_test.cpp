@@ -105,6 +105,16 @@ TEST(FolderAliases, TenAndMoreAliasesOfOneBaseShortenIt) {
   EXPECT_EQ(dos_names(hosts)["track number 2.mdx"], "TRACKN~5.MDX");
 }
 
+TEST(FolderAliases, NamesThatFitAndLookLikeAliasesAreSteppedOver) {
+  std::vector<std::string> hosts{"track number 1.mdx", "TRACK~10.MDX", "TRACK~11.mdx"};
+  for (int i = 1; i <= 9; ++i) hosts.push_back("TRACKN~" + std::to_string(i) + ".MDX");
+  std::map<std::string, std::string> names = dos_names(hosts);
+  EXPECT_EQ(names["TRACK~10.MDX"], "TRACK~10.MDX");
+  EXPECT_EQ(names["TRACK~11.mdx"], "TRACK~11.MDX");
+  EXPECT_EQ(names["TRACKN~7.MDX"], "TRACKN~7.MDX");
+  EXPECT_EQ(names["track number 1.mdx"], "TRACK~12.MDX");
+}
+
 TEST(FolderAliases, AnUnrelatedNameLeavesTheOthersAsTheyWere) {
   std::vector<std::string> hosts{"Rain on me.mdx", "Castle in the sky.mdx", "Castle in the rain.mdx"};
   std::map<std::string, std::string> before = dos_names(hosts);
