@@ -130,7 +130,7 @@ void Machine::store16_wrapped(FarPtr at, uint16_t value) {
 // before that call. It gets the full step before its own access, so an interrupt is
 // served at the same access as with a call per access.
 template <typename Block>
-void Machine::block_calls(size_t calls, Block block) {
+void Machine::block_calls_stepping(size_t calls, Block block) {
   for (size_t i = 0; i < calls;) {
     size_t quiet = clock_.quiet_advances(PLATFORM_CALL_NS, calls - i);
     if (quiet == 0) {

@@ -187,9 +187,16 @@ class Machine final : public runtime::Platform {
   void port_out(uint16_t port, uint8_t value) { io_.out8(port, value); }
   void clear_interrupt_flag() { cpu_.set_interrupt_flag(false); }
   // `calls` platform calls in a row, each one's access a part of one block: `block`
-  // (first call, count) does the accesses of a run of calls after their steps.
+  // (first call, count) does the accesses of a run of calls after their steps. Almost
+  // always no call of the block has more to do than its cost: that case stays inline.
   template <typename Block>
-  void block_calls(size_t calls, Block block);
+  void block_calls(size_t calls, Block block) {
+    if (clock_.advance_quiet(calls * PLATFORM_CALL_NS)) [[likely]]
+      return block(size_t{0}, calls);
+    block_calls_stepping(calls, block);
+  }
+  template <typename Block>
+  [[gnu::noinline]] void block_calls_stepping(size_t calls, Block block);
 
   MachineConfig config_;
   Memory memory_;

@@ -46,7 +46,7 @@ uint16_t Graphics::read16(uint32_t linear) {
 }
 
 void Graphics::write16(uint32_t linear, uint16_t value) {
-  store_pair(plane_of(linear), &dots_[linear % PLANE_BYTES], value);
+  store_pair(store_masks(plane_of(linear)), &dots_[linear % PLANE_BYTES], value);
 }
 
 // A run lies within one page, so within one plane.
@@ -56,10 +56,11 @@ void Graphics::read_run(uint32_t linear, uint8_t* out, size_t bytes) {
   for (size_t i = 0; i < bytes; ++i) out[i] = load(plane, dots[i]);
 }
 
+// The masks once for the whole run.
 void Graphics::write_run(uint32_t linear, const uint8_t* in, size_t bytes) {
-  const int plane = plane_of(linear);
+  const StoreMasks masks = store_masks(plane_of(linear));
   uint32_t* dots = &dots_[linear % PLANE_BYTES];
-  for (size_t i = 0; i < bytes; ++i) store(plane, dots[i], in[i]);
+  for (size_t i = 0; i < bytes; ++i) store(masks, dots[i], in[i]);
 }
 
 void Graphics::update_grcg_masks() {
@@ -95,14 +96,11 @@ void Graphics::write_grcg_mode(uint8_t value) {
   update_grcg_masks();
 }
 
+// The tile goes into its plane's lane of both words by shifts alone: the tile writes of
+// a colour change come four in a row, each one's lane waiting on the one before.
 void Graphics::write_tile(uint8_t value) {
-  // The tile's lane twice over, and what a byte there is multiplied by to reach it.
-  static constexpr std::array<uint64_t, PLANES> LANE = {0x000000FF000000FF, 0x0000FF000000FF00, 0x00FF000000FF0000,
-                                                         0xFF000000FF000000};
-  static constexpr std::array<uint64_t, PLANES> TO_LANE = {SPREAD_PAIR, SPREAD_PAIR << 8, SPREAD_PAIR << 16,
-                                                            SPREAD_PAIR << 24};
-  const size_t lane = size_t(next_tile_);
-  tiles_ = (tiles_ & ~LANE[lane]) | value * TO_LANE[lane];
+  const int shift = 8 * next_tile_;
+  tiles_ = (tiles_ & ~(uint64_t{0xFF} * SPREAD_PAIR << shift)) | (value * SPREAD_PAIR) << shift;
   next_tile_ = (next_tile_ + 1) & (PLANES - 1);
 }
 

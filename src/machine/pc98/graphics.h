@@ -58,7 +58,7 @@ class Graphics : public MemoryWindow {
   // a few operations on the four plane bytes at its offset.
   uint8_t read8(uint32_t linear) override { return load(plane_of(linear), dots_[linear % PLANE_BYTES]); }
   void write8(uint32_t linear, uint8_t value) override {
-    store(plane_of(linear), dots_[linear % PLANE_BYTES], value);
+    store(store_masks(plane_of(linear)), dots_[linear % PLANE_BYTES], value);
   }
   // Memory hands a word here only when both bytes lie in one page, so in one plane.
   uint16_t read16(uint32_t linear) override;
@@ -112,21 +112,32 @@ class Graphics : public MemoryWindow {
   // The plane of a window address: blue, red, green from A8000h on, intensity at
   // E0000h, seven 32 KiB blocks on from blue's, so the block count from blue's mod 4.
   static int plane_of(uint32_t linear) { return int(((linear >> 15) - (PLANE_BASE_BLUE >> 15)) % PLANES); }
+  // What a store through a plane window does under the present modes, taken once for
+  // a run of stores: the lanes it may change, those it changes whatever the data (in
+  // RMW only where the data has a 1), and whether the tiles or the data go in. Twice
+  // over, for the two plane bytes of a word.
+  struct StoreMasks {
+    uint64_t lanes;
+    uint64_t fixed;
+    uint64_t tiles;
+    bool from_tiles;
+  };
+  StoreMasks store_masks(int plane) const { return {lanes_[size_t(plane)], fixed_mask_, tiles_, from_tiles_}; }
   // Each plane byte of `dots` in the plane's lanes takes the source's: the GRCG's tile,
   // or the data itself where the GRCG is off.
-  void store(int plane, uint32_t& dots, uint8_t data) const {
+  static void store(const StoreMasks& masks, uint32_t& dots, uint8_t data) {
     const uint32_t spread = data * SPREAD_BYTE;
-    const uint32_t mask = (spread | uint32_t(fixed_mask_)) & uint32_t(lanes_[size_t(plane)]);
-    const uint32_t source = from_tiles_ ? uint32_t(tiles_) : spread;
+    const uint32_t mask = (spread | uint32_t(masks.fixed)) & uint32_t(masks.lanes);
+    const uint32_t source = masks.from_tiles ? uint32_t(masks.tiles) : spread;
     dots ^= (dots ^ source) & mask;
   }
   // The same for the two plane bytes of a word at once, `dots` the low one's.
-  void store_pair(int plane, uint32_t* dots, uint16_t data) const {
+  static void store_pair(const StoreMasks& masks, uint32_t* dots, uint16_t data) {
     uint64_t pair;
     std::memcpy(&pair, dots, sizeof pair);
     const uint64_t spread = (uint64_t{uint8_t(data)} | uint64_t{uint8_t(data >> 8)} << 32) * SPREAD_BYTE;
-    const uint64_t mask = (spread | fixed_mask_) & lanes_[size_t(plane)];
-    const uint64_t source = from_tiles_ ? tiles_ : spread;
+    const uint64_t mask = (spread | masks.fixed) & masks.lanes;
+    const uint64_t source = masks.from_tiles ? masks.tiles : spread;
     pair ^= (pair ^ source) & mask;
     std::memcpy(dots, &pair, sizeof pair);
   }
