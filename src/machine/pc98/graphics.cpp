@@ -15,6 +15,19 @@ constexpr std::array<uint16_t, 4> PORT_PALETTE = {0xA8, 0xAA, 0xAC, 0xAE};
 // Window base of each plane: blue, red, green, intensity.
 constexpr std::array<uint32_t, Graphics::PLANES> PLANE_BASE = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
 
+// Four offsets' plane bytes side by side, and the same space as bytes and as words.
+using FourOffsets = uint32_t __attribute__((vector_size(16)));
+using SixteenBytes = uint8_t __attribute__((vector_size(16)));
+using EightWords = uint16_t __attribute__((vector_size(16)));
+
+// The four bytes of `data`, each over the four lanes of its offset: every byte twice,
+// then every byte pair twice (two interleaves of the vector with itself).
+FourOffsets spread_four(uint32_t four_bytes) {
+  const auto data = SixteenBytes(FourOffsets{four_bytes, 0, 0, 0});
+  const auto twice = EightWords(__builtin_shufflevector(data, data, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+  return FourOffsets(__builtin_shufflevector(twice, twice, 0, 8, 1, 9, 2, 10, 3, 11));
+}
+
 }  // namespace
 
 Graphics::Graphics(Memory& memory, IoBus& io)
@@ -56,11 +69,23 @@ void Graphics::read_run(uint32_t linear, uint8_t* out, size_t bytes) {
   for (size_t i = 0; i < bytes; ++i) out[i] = load(plane, dots[i]);
 }
 
-// The masks once for the whole run.
+// The masks once for the whole run, and four offsets at a time.
 void Graphics::write_run(uint32_t linear, const uint8_t* in, size_t bytes) {
   const StoreMasks masks = store_masks(plane_of(linear));
   uint32_t* dots = &dots_[linear % PLANE_BYTES];
-  for (size_t i = 0; i < bytes; ++i) store(masks, dots[i], in[i]);
+  const FourOffsets lanes = FourOffsets{} + uint32_t(masks.lanes);
+  const FourOffsets fixed = FourOffsets{} + uint32_t(masks.fixed);
+  const FourOffsets tiles = FourOffsets{} + uint32_t(masks.tiles);
+  size_t i = 0;
+  for (; i + 4 <= bytes; i += 4) {
+    uint32_t data;
+    std::memcpy(&data, in + i, sizeof data);
+    FourOffsets four;
+    std::memcpy(&four, dots + i, sizeof four);
+    four = stored(four, spread_four(data), lanes, fixed, tiles, masks.from_tiles);
+    std::memcpy(dots + i, &four, sizeof four);
+  }
+  for (; i < bytes; ++i) store(masks, dots[i], in[i]);
 }
 
 void Graphics::update_grcg_masks() {

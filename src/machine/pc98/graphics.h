@@ -123,22 +123,25 @@ class Graphics : public MemoryWindow {
     bool from_tiles;
   };
   StoreMasks store_masks(int plane) const { return {lanes_[size_t(plane)], fixed_mask_, tiles_, from_tiles_}; }
-  // Each plane byte of `dots` in the plane's lanes takes the source's: the GRCG's tile,
-  // or the data itself where the GRCG is off.
-  static void store(const StoreMasks& masks, uint32_t& dots, uint8_t data) {
-    const uint32_t spread = data * SPREAD_BYTE;
-    const uint32_t mask = (spread | uint32_t(masks.fixed)) & uint32_t(masks.lanes);
-    const uint32_t source = masks.from_tiles ? uint32_t(masks.tiles) : spread;
-    dots ^= (dots ^ source) & mask;
+  // Plane bytes after a store of data spread over their lanes: each plane byte in the
+  // window's lanes takes the source's, the GRCG's tile or the data itself where the GRCG
+  // is off. The same for one offset's four plane bytes, a word's two offsets or more.
+  template <typename Lanes>
+  static Lanes stored(Lanes dots, Lanes spread, Lanes lanes, Lanes fixed, Lanes tiles, bool from_tiles) {
+    const Lanes mask = (spread | fixed) & lanes;
+    const Lanes source = from_tiles ? tiles : spread;
+    return dots ^ ((dots ^ source) & mask);
   }
-  // The same for the two plane bytes of a word at once, `dots` the low one's.
+  static void store(const StoreMasks& masks, uint32_t& dots, uint8_t data) {
+    dots = stored<uint32_t>(dots, data * SPREAD_BYTE, uint32_t(masks.lanes), uint32_t(masks.fixed), uint32_t(masks.tiles),
+                            masks.from_tiles);
+  }
+  // A word's two plane bytes at once, `dots` the low one's.
   static void store_pair(const StoreMasks& masks, uint32_t* dots, uint16_t data) {
     uint64_t pair;
     std::memcpy(&pair, dots, sizeof pair);
     const uint64_t spread = (uint64_t{uint8_t(data)} | uint64_t{uint8_t(data >> 8)} << 32) * SPREAD_BYTE;
-    const uint64_t mask = (spread | masks.fixed) & masks.lanes;
-    const uint64_t source = masks.from_tiles ? masks.tiles : spread;
-    pair ^= (pair ^ source) & mask;
+    pair = stored<uint64_t>(pair, spread, masks.lanes, masks.fixed, masks.tiles, masks.from_tiles);
     std::memcpy(dots, &pair, sizeof pair);
   }
   uint8_t load(int plane, uint32_t dots) const {
