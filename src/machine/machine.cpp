@@ -130,7 +130,7 @@ void Machine::store16_wrapped(FarPtr at, uint16_t value) {
 // before that call. It gets the full step before its own access, so an interrupt is
 // served at the same access as with a call per access.
 template <typename Block>
-void Machine::block_calls_stepping(size_t calls, Block block) {
+void Machine::block_calls_stepping(size_t calls, const Block& block) {
   for (size_t i = 0; i < calls;) {
     size_t quiet = clock_.quiet_advances(PLATFORM_CALL_NS, calls - i);
     if (quiet == 0) {
@@ -146,12 +146,12 @@ void Machine::block_calls_stepping(size_t calls, Block block) {
 
 void Machine::copy_in(FarPtr to, const void* from, size_t bytes) {
   const uint8_t* source = static_cast<const uint8_t*>(from);
-  block_calls(bytes, [&](size_t at, size_t n) { memory_.write_block(to.seg, uint16_t(to.off + at), source + at, n); });
+  block_calls(bytes, [this, to, source](size_t at, size_t n) { memory_.write_block(to.seg, uint16_t(to.off + at), source + at, n); });
 }
 
 void Machine::copy_out(void* to, FarPtr from, size_t bytes) {
   uint8_t* target = static_cast<uint8_t*>(to);
-  block_calls(bytes, [&](size_t at, size_t n) { memory_.read_block(from.seg, uint16_t(from.off + at), target + at, n); });
+  block_calls(bytes, [this, from, target](size_t at, size_t n) { memory_.read_block(from.seg, uint16_t(from.off + at), target + at, n); });
 }
 
 // A word store is its low byte's store, then its high byte's (at offset FFFFh the high
@@ -159,7 +159,7 @@ void Machine::copy_out(void* to, FarPtr from, size_t bytes) {
 // their bytes.
 void Machine::copy_in_words(FarPtr to, const void* from, size_t bytes) {
   const uint8_t* source = static_cast<const uint8_t*>(from);
-  block_calls((bytes + 1) / 2, [&](size_t word, size_t words) {
+  block_calls((bytes + 1) / 2, [this, to, source, bytes](size_t word, size_t words) {
     const size_t at = 2 * word;
     memory_.write_block(to.seg, uint16_t(to.off + at), source + at, std::min(2 * words, bytes - at));
   });

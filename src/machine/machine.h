@@ -190,13 +190,13 @@ class Machine final : public runtime::Platform {
   // (first call, count) does the accesses of a run of calls after their steps. Almost
   // always no call of the block has more to do than its cost: that case stays inline.
   template <typename Block>
-  void block_calls(size_t calls, Block block) {
+  void block_calls(size_t calls, const Block& block) {
     if (clock_.advance_quiet(calls * PLATFORM_CALL_NS)) [[likely]]
       return block(size_t{0}, calls);
     block_calls_stepping(calls, block);
   }
   template <typename Block>
-  [[gnu::noinline]] void block_calls_stepping(size_t calls, Block block);
+  [[gnu::noinline]] void block_calls_stepping(size_t calls, const Block& block);
 
   MachineConfig config_;
   Memory memory_;
