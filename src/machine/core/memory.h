@@ -97,10 +97,10 @@ class Memory {
   uint16_t read16_across(uint32_t linear);
   void write16_across(uint32_t linear, uint16_t value);
 
-  // A block from `linear` (at offset `off` of its segment) that neither leaves its page
-  // nor wraps its segment.
+  // A block from `linear` (at offset `off` of its segment) of one run: not empty, and
+  // neither leaving its page nor wrapping its segment.
   static bool within_one_run(uint32_t linear, uint16_t off, size_t bytes) {
-    return bytes <= PAGE_SIZE - linear % PAGE_SIZE && bytes <= 0x10000u - off;
+    return bytes != 0 && bytes <= PAGE_SIZE - linear % PAGE_SIZE && bytes <= 0x10000u - off;
   }
   // A run within one page.
   void read_run(uint32_t linear, uint8_t* out, size_t bytes) {

@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"words_in_ram_request_at_the_last_byte", Store::WORDS, {0x2000, 0x0100}, 33, 0x00, 17},
         BlockCase{"words_in_ram_request_just_after", Store::WORDS, {0x2000, 0x0100}, 32, 0x00, 17},
         BlockCase{"words_in_ram_no_request", Store::WORDS, {0x2000, 0x0100}, 31, 0x00, NO_REQUEST},
+        BlockCase{"words_none", Store::WORDS, {0x2000, 0x0100}, 0, 0x00, NO_REQUEST},
+        BlockCase{"bytes_none", Store::BYTES, {0x2000, 0x0100}, 0, 0x00, NO_REQUEST},
         BlockCase{"words_grcg_off_across_a_page", Store::WORDS, {0xA800, 0x07F5}, 24, 0x00, 6},
         BlockCase{"words_tdw_across_a_page", Store::WORDS, {0xA800, 0x07F5}, 24, 0x80, 6},
         BlockCase{"words_rmw_across_a_page", Store::WORDS, {0xB800, 0x0FF4}, 25, 0xC0, 4},
