@@ -1,7 +1,10 @@
 // What drawing costs through the runtime on the machine: one GRCG read-modify-write
-// store, and a whole-plane clear in tile-write mode by bytes and by words.
+// store, a whole-plane clear in tile-write mode by bytes and by words, and a meter's
+// step: tiles of its own, four rows as blocks of words, the tiles back from the BIOS
+// copies.
 #include <benchmark/benchmark.h>
 
+#include "machine/core/bios_area.h"
 #include "machine/machine.h"
 #include "runtime/cpu.h"
 
@@ -56,5 +59,18 @@ void BM_ClearPlaneWords(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * VISIBLE_BYTES);
 }
 BENCHMARK(BM_ClearPlaneWords)->Unit(benchmark::kMicrosecond);
+
+void BM_MeterStepRowsAsWords(benchmark::State& state) {
+  const uint8_t row[16] = {0x00, 0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F, 0xFF, 0xFE, 0xFC, 0xF8, 0xF0, 0xE0, 0xC0, 0x80};
+  uint16_t offset = 0;
+  run(state, 0xC0, [&] {
+    for (uint8_t tile : {0xFF, 0x00, 0x00, 0x00}) runtime::out8(0x7E, tile);
+    for (int r = 0; r < 4; ++r) runtime::copy_in_words({VRAM, uint16_t(offset + 80 * r)}, row, sizeof row);
+    for (uint16_t plane = 0; plane < 4; ++plane) runtime::out8(0x7E, runtime::peek8(0, uint16_t(machine::BIOS_GRCG_TILE_COPY + plane)));
+    offset = uint16_t((offset + 31 * 80) % (VISIBLE_BYTES - 4 * 80));
+  });
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MeterStepRowsAsWords);
 
 }  // namespace

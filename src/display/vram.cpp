@@ -6,11 +6,9 @@
 namespace display {
 namespace {
 
+// The row as one REP MOVSW (and a MOVSB for an odd last byte).
 void store_row(uint16_t offset, const uint8_t* bytes, int width_bytes) {
-  int i = 0;
-  for (; i + 1 < width_bytes; i += 2)
-    runtime::poke16(VRAM_SEGMENT, uint16_t(offset + i), uint16_t(bytes[i] | (bytes[i + 1] << 8)));
-  if (i < width_bytes) runtime::poke8(VRAM_SEGMENT, uint16_t(offset + i), bytes[i]);
+  runtime::copy_in_words({VRAM_SEGMENT, offset}, bytes, size_t(width_bytes));
 }
 
 }  // namespace

@@ -125,22 +125,16 @@ void Machine::store16_wrapped(FarPtr at, uint16_t value) {
   memory_.write8((at + 1).linear(), uint8_t(value >> 8));
 }
 
-size_t Machine::quiet_steps(size_t wanted) const {
-  if (stop_requested()) return 0;
-  Nanoseconds now = clock_.now_ns();
-  Nanoseconds next = clock_.next_event_ns();
-  if (next <= now + PLATFORM_CALL_NS) return 0;
-  return std::min<uint64_t>(wanted, (next - now - 1) / PLATFORM_CALL_NS);
-}
-
-// A block copy costs a platform call per byte, but only the byte after which an event
-// falls due needs the full step: up to there nothing can raise or serve an interrupt.
+// The calls up to the one whose step has something to do take only their cost, all in
+// one go, and their accesses follow as one run: nothing can raise or serve an interrupt
+// before that call. It gets the full step before its own access, so an interrupt is
+// served at the same access as with a call per access.
 template <typename Block>
-void Machine::copy_bytes(size_t bytes, Block block) {
-  for (size_t i = 0; i < bytes;) {
-    size_t quiet = quiet_steps(bytes - i);
+void Machine::block_calls_stepping(size_t calls, const Block& block) {
+  for (size_t i = 0; i < calls;) {
+    size_t quiet = clock_.quiet_advances(PLATFORM_CALL_NS, calls - i);
     if (quiet == 0) {
-      step();
+      full_step();
       quiet = 1;
     } else {
       clock_.advance(quiet * PLATFORM_CALL_NS);
@@ -152,12 +146,23 @@ void Machine::copy_bytes(size_t bytes, Block block) {
 
 void Machine::copy_in(FarPtr to, const void* from, size_t bytes) {
   const uint8_t* source = static_cast<const uint8_t*>(from);
-  copy_bytes(bytes, [&](size_t at, size_t n) { memory_.write_block(to.seg, uint16_t(to.off + at), source + at, n); });
+  block_calls(bytes, [this, to, source](size_t at, size_t n) { memory_.write_block(to.seg, uint16_t(to.off + at), source + at, n); });
 }
 
 void Machine::copy_out(void* to, FarPtr from, size_t bytes) {
   uint8_t* target = static_cast<uint8_t*>(to);
-  copy_bytes(bytes, [&](size_t at, size_t n) { memory_.read_block(from.seg, uint16_t(from.off + at), target + at, n); });
+  block_calls(bytes, [this, from, target](size_t at, size_t n) { memory_.read_block(from.seg, uint16_t(from.off + at), target + at, n); });
+}
+
+// A word store is its low byte's store, then its high byte's (at offset FFFFh the high
+// byte goes to offset 0, as a block's offset wraps), so a run of words is the run of
+// their bytes.
+void Machine::copy_in_words(FarPtr to, const void* from, size_t bytes) {
+  const uint8_t* source = static_cast<const uint8_t*>(from);
+  block_calls((bytes + 1) / 2, [this, to, source, bytes](size_t word, size_t words) {
+    const size_t at = 2 * word;
+    memory_.write_block(to.seg, uint16_t(to.off + at), source + at, std::min(2 * words, bytes - at));
+  });
 }
 
 bool Machine::interrupts_enabled() { return cpu_.interrupt_flag(); }

@@ -101,7 +101,6 @@ class Machine final : public runtime::Platform {
   // A flag that asks for the same when it turns non-zero: one a signal handler sets
   // (null: none).
   void stop_on(const volatile std::sig_atomic_t* flag) { stop_flag_ = flag; }
-  bool stop_requested() const { return stop_.due() || (stop_flag_ && *stop_flag_); }
   // Pacing for the window: called with the virtual time that idle() is about to jump
   // to, before it jumps, so the host can wait until the wall clock gets there.
   void set_pacer(std::function<void(Nanoseconds)> pacer) { pacer_ = std::move(pacer); }
@@ -133,6 +132,7 @@ class Machine final : public runtime::Platform {
   void poke16(FarPtr at, uint16_t value) override;
   void copy_in(FarPtr to, const void* from, size_t bytes) override;
   void copy_out(void* to, FarPtr from, size_t bytes) override;
+  void copy_in_words(FarPtr to, const void* from, size_t bytes) override;
   bool interrupts_enabled() override;
   void cli() override;
   void sti() override;
@@ -186,10 +186,17 @@ class Machine final : public runtime::Platform {
   uint8_t port_in(uint16_t port) { return io_.in8(port); }
   void port_out(uint16_t port, uint8_t value) { io_.out8(port, value); }
   void clear_interrupt_flag() { cpu_.set_interrupt_flag(false); }
-  // How many of `wanted` platform calls can pass before the next event falls due.
-  size_t quiet_steps(size_t wanted) const;
+  // `calls` platform calls in a row, each one's access a part of one block: `block`
+  // (first call, count) does the accesses of a run of calls after their steps. Almost
+  // always no call of the block has more to do than its cost: that case stays inline.
   template <typename Block>
-  void copy_bytes(size_t bytes, Block block);
+  void block_calls(size_t calls, const Block& block) {
+    if (clock_.advance_quiet(calls * PLATFORM_CALL_NS)) [[likely]]
+      return block(size_t{0}, calls);
+    block_calls_stepping(calls, block);
+  }
+  template <typename Block>
+  [[gnu::noinline]] void block_calls_stepping(size_t calls, const Block& block);
 
   MachineConfig config_;
   Memory memory_;

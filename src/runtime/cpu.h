@@ -26,6 +26,7 @@ inline void poke8(FarPtr at, uint8_t v) { platform().poke8(at, v); }
 inline void poke16(FarPtr at, uint16_t v) { platform().poke16(at, v); }
 inline void copy_in(FarPtr to, const void* from, size_t bytes) { platform().copy_in(to, from, bytes); }
 inline void copy_out(void* to, FarPtr from, size_t bytes) { platform().copy_out(to, from, bytes); }
+inline void copy_in_words(FarPtr to, const void* from, size_t bytes) { platform().copy_in_words(to, from, bytes); }
 
 inline void cli() { platform().cli(); }
 inline void sti() { platform().sti(); }

@@ -25,6 +25,7 @@ class Unbound final : public Platform {
   void poke16(FarPtr, uint16_t) override { no_platform_bound(); }
   void copy_in(FarPtr, const void*, size_t) override { no_platform_bound(); }
   void copy_out(void*, FarPtr, size_t) override { no_platform_bound(); }
+  void copy_in_words(FarPtr, const void*, size_t) override { no_platform_bound(); }
   bool interrupts_enabled() override { no_platform_bound(); }
   void cli() override { no_platform_bound(); }
   void sti() override { no_platform_bound(); }

@@ -47,6 +47,9 @@ class Platform {
   // counts as one memory access per byte for the clock, like a REP MOVSB.
   virtual void copy_in(FarPtr to, const void* from, size_t bytes) = 0;
   virtual void copy_out(void* to, FarPtr from, size_t bytes) = 0;
+  // The same store as copy_in, a word at a time like a REP MOVSW (an odd last byte as a
+  // MOVSB): one memory access per word for the clock.
+  virtual void copy_in_words(FarPtr to, const void* from, size_t bytes) = 0;
 
   virtual bool interrupts_enabled() = 0;
   virtual void cli() = 0;

@@ -70,6 +70,9 @@ class CallRecorder final : public runtime::Platform {
   void poke16(runtime::FarPtr at, uint16_t value) override { machine_.poke16(at, value); }
   void copy_in(runtime::FarPtr to, const void* from, size_t bytes) override { machine_.copy_in(to, from, bytes); }
   void copy_out(void* to, runtime::FarPtr from, size_t bytes) override { machine_.copy_out(to, from, bytes); }
+  void copy_in_words(runtime::FarPtr to, const void* from, size_t bytes) override {
+    machine_.copy_in_words(to, from, bytes);
+  }
   bool interrupts_enabled() override { return machine_.interrupts_enabled(); }
   void cli() override { machine_.cli(); }
   void sti() override { machine_.sti(); }

@@ -2,6 +2,8 @@
 // Virtual time and the events scheduled on it. The machine is single-threaded: events
 // run when the clock passes them, at the next platform call, in time order.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -38,6 +40,11 @@ class Clock {
     if (until_ns >= quiet_until_ns_) return false;
     now_ns_ = until_ns;
     return true;
+  }
+  // How many advance_quiet(delta_ns) in a row would succeed, `wanted` at most.
+  size_t quiet_advances(Nanoseconds delta_ns, size_t wanted) const {
+    if (quiet_until_ns_ <= now_ns_) return 0;
+    return size_t(std::min<Nanoseconds>(wanted, (quiet_until_ns_ - now_ns_ - 1) / delta_ns));
   }
   // Every advance_quiet fails from now until quiet_again(): the machine has something
   // to look at on its next step besides the events (a stop asked for, an interrupt

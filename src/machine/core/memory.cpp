@@ -1,7 +1,6 @@
 #include "machine/core/memory.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace machine {
 
@@ -30,24 +29,12 @@ static void for_each_run(uint16_t seg, uint16_t off, size_t bytes, Run run) {
   }
 }
 
-void Memory::read_block(uint16_t seg, uint16_t off, uint8_t* out, size_t bytes) {
-  for_each_run(seg, off, bytes, [&](uint32_t linear, size_t at, size_t length) {
-    if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) {
-      w->read_run(linear, out + at, length);
-    } else {
-      std::memcpy(out + at, &ram_[linear], length);
-    }
-  });
+void Memory::read_runs(uint16_t seg, uint16_t off, uint8_t* out, size_t bytes) {
+  for_each_run(seg, off, bytes, [&](uint32_t linear, size_t at, size_t length) { read_run(linear, out + at, length); });
 }
 
-void Memory::write_block(uint16_t seg, uint16_t off, const uint8_t* in, size_t bytes) {
-  for_each_run(seg, off, bytes, [&](uint32_t linear, size_t at, size_t length) {
-    if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) {
-      w->write_run(linear, in + at, length);
-    } else {
-      std::memcpy(&ram_[linear], in + at, length);
-    }
-  });
+void Memory::write_runs(uint16_t seg, uint16_t off, const uint8_t* in, size_t bytes) {
+  for_each_run(seg, off, bytes, [&](uint32_t linear, size_t at, size_t length) { write_run(linear, in + at, length); });
 }
 
 }  // namespace machine

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -73,9 +74,19 @@ class Memory {
 
   // `bytes` bytes from seg:off on, the offset wrapping within the segment as an 8086
   // string move wraps it; windows see each byte as a write8 / read8 would, a run of
-  // them within a page at a time.
-  void read_block(uint16_t seg, uint16_t off, uint8_t* out, size_t bytes);
-  void write_block(uint16_t seg, uint16_t off, const uint8_t* in, size_t bytes);
+  // them within a page at a time. Inline: almost every block is one such run.
+  void read_block(uint16_t seg, uint16_t off, uint8_t* out, size_t bytes) {
+    const uint32_t linear = ((uint32_t{seg} << 4) + off) & (SIZE - 1);
+    if (within_one_run(linear, off, bytes)) [[likely]]
+      return read_run(linear, out, bytes);
+    read_runs(seg, off, out, bytes);
+  }
+  void write_block(uint16_t seg, uint16_t off, const uint8_t* in, size_t bytes) {
+    const uint32_t linear = ((uint32_t{seg} << 4) + off) & (SIZE - 1);
+    if (within_one_run(linear, off, bytes)) [[likely]]
+      return write_run(linear, in, bytes);
+    write_runs(seg, off, in, bytes);
+  }
 
   // Direct RAM access for the machine's own devices (no window, no clock).
   uint8_t* ram(uint32_t linear) { return &ram_[linear & (SIZE - 1)]; }
@@ -85,6 +96,24 @@ class Memory {
   // A word whose two bytes lie in two pages: a byte at a time.
   uint16_t read16_across(uint32_t linear);
   void write16_across(uint32_t linear, uint16_t value);
+
+  // A block from `linear` (at offset `off` of its segment) of one run: not empty, and
+  // neither leaving its page nor wrapping its segment.
+  static bool within_one_run(uint32_t linear, uint16_t off, size_t bytes) {
+    return bytes != 0 && bytes <= PAGE_SIZE - linear % PAGE_SIZE && bytes <= 0x10000u - off;
+  }
+  // A run within one page.
+  void read_run(uint32_t linear, uint8_t* out, size_t bytes) {
+    if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) return w->read_run(linear, out, bytes);
+    std::memcpy(out, &ram_[linear], bytes);
+  }
+  void write_run(uint32_t linear, const uint8_t* in, size_t bytes) {
+    if (MemoryWindow* w = windows_[linear / PAGE_SIZE]) return w->write_run(linear, in, bytes);
+    std::memcpy(&ram_[linear], in, bytes);
+  }
+  // A block of several runs.
+  void read_runs(uint16_t seg, uint16_t off, uint8_t* out, size_t bytes);
+  void write_runs(uint16_t seg, uint16_t off, const uint8_t* in, size_t bytes);
 
   std::unique_ptr<uint8_t[]> ram_;
   std::array<MemoryWindow*, SIZE / PAGE_SIZE> windows_{};

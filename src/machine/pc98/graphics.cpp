@@ -15,6 +15,19 @@ constexpr std::array<uint16_t, 4> PORT_PALETTE = {0xA8, 0xAA, 0xAC, 0xAE};
 // Window base of each plane: blue, red, green, intensity.
 constexpr std::array<uint32_t, Graphics::PLANES> PLANE_BASE = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
 
+// Four offsets' plane bytes side by side, and the same space as bytes and as words.
+using FourOffsets = uint32_t __attribute__((vector_size(16)));
+using SixteenBytes = uint8_t __attribute__((vector_size(16)));
+using EightWords = uint16_t __attribute__((vector_size(16)));
+
+// The four bytes of `data`, each over the four lanes of its offset: every byte twice,
+// then every byte pair twice (two interleaves of the vector with itself).
+FourOffsets spread_four(uint32_t four_bytes) {
+  const auto data = SixteenBytes(FourOffsets{four_bytes, 0, 0, 0});
+  const auto twice = EightWords(__builtin_shufflevector(data, data, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+  return FourOffsets(__builtin_shufflevector(twice, twice, 0, 8, 1, 9, 2, 10, 3, 11));
+}
+
 }  // namespace
 
 Graphics::Graphics(Memory& memory, IoBus& io)
@@ -46,7 +59,7 @@ uint16_t Graphics::read16(uint32_t linear) {
 }
 
 void Graphics::write16(uint32_t linear, uint16_t value) {
-  store_pair(plane_of(linear), &dots_[linear % PLANE_BYTES], value);
+  store_pair(store_masks(plane_of(linear)), &dots_[linear % PLANE_BYTES], value);
 }
 
 // A run lies within one page, so within one plane.
@@ -56,10 +69,23 @@ void Graphics::read_run(uint32_t linear, uint8_t* out, size_t bytes) {
   for (size_t i = 0; i < bytes; ++i) out[i] = load(plane, dots[i]);
 }
 
+// The masks once for the whole run, and four offsets at a time.
 void Graphics::write_run(uint32_t linear, const uint8_t* in, size_t bytes) {
-  const int plane = plane_of(linear);
+  const StoreMasks masks = store_masks(plane_of(linear));
   uint32_t* dots = &dots_[linear % PLANE_BYTES];
-  for (size_t i = 0; i < bytes; ++i) store(plane, dots[i], in[i]);
+  const FourOffsets lanes = FourOffsets{} + uint32_t(masks.lanes);
+  const FourOffsets fixed = FourOffsets{} + uint32_t(masks.fixed);
+  const FourOffsets tiles = FourOffsets{} + uint32_t(masks.tiles);
+  size_t i = 0;
+  for (; i + 4 <= bytes; i += 4) {
+    uint32_t data;
+    std::memcpy(&data, in + i, sizeof data);
+    FourOffsets four;
+    std::memcpy(&four, dots + i, sizeof four);
+    four = stored(four, spread_four(data), lanes, fixed, tiles, masks.from_tiles);
+    std::memcpy(dots + i, &four, sizeof four);
+  }
+  for (; i < bytes; ++i) store(masks, dots[i], in[i]);
 }
 
 void Graphics::update_grcg_masks() {
@@ -95,14 +121,11 @@ void Graphics::write_grcg_mode(uint8_t value) {
   update_grcg_masks();
 }
 
+// The tile goes into its plane's lane of both words by shifts alone: the tile writes of
+// a colour change come four in a row, each one's lane waiting on the one before.
 void Graphics::write_tile(uint8_t value) {
-  // The tile's lane twice over, and what a byte there is multiplied by to reach it.
-  static constexpr std::array<uint64_t, PLANES> LANE = {0x000000FF000000FF, 0x0000FF000000FF00, 0x00FF000000FF0000,
-                                                         0xFF000000FF000000};
-  static constexpr std::array<uint64_t, PLANES> TO_LANE = {SPREAD_PAIR, SPREAD_PAIR << 8, SPREAD_PAIR << 16,
-                                                            SPREAD_PAIR << 24};
-  const size_t lane = size_t(next_tile_);
-  tiles_ = (tiles_ & ~LANE[lane]) | value * TO_LANE[lane];
+  const int shift = 8 * next_tile_;
+  tiles_ = (tiles_ & ~(uint64_t{0xFF} * SPREAD_PAIR << shift)) | (value * SPREAD_PAIR) << shift;
   next_tile_ = (next_tile_ + 1) & (PLANES - 1);
 }
 

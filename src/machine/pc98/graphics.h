@@ -58,7 +58,7 @@ class Graphics : public MemoryWindow {
   // a few operations on the four plane bytes at its offset.
   uint8_t read8(uint32_t linear) override { return load(plane_of(linear), dots_[linear % PLANE_BYTES]); }
   void write8(uint32_t linear, uint8_t value) override {
-    store(plane_of(linear), dots_[linear % PLANE_BYTES], value);
+    store(store_masks(plane_of(linear)), dots_[linear % PLANE_BYTES], value);
   }
   // Memory hands a word here only when both bytes lie in one page, so in one plane.
   uint16_t read16(uint32_t linear) override;
@@ -112,22 +112,36 @@ class Graphics : public MemoryWindow {
   // The plane of a window address: blue, red, green from A8000h on, intensity at
   // E0000h, seven 32 KiB blocks on from blue's, so the block count from blue's mod 4.
   static int plane_of(uint32_t linear) { return int(((linear >> 15) - (PLANE_BASE_BLUE >> 15)) % PLANES); }
-  // Each plane byte of `dots` in the plane's lanes takes the source's: the GRCG's tile,
-  // or the data itself where the GRCG is off.
-  void store(int plane, uint32_t& dots, uint8_t data) const {
-    const uint32_t spread = data * SPREAD_BYTE;
-    const uint32_t mask = (spread | uint32_t(fixed_mask_)) & uint32_t(lanes_[size_t(plane)]);
-    const uint32_t source = from_tiles_ ? uint32_t(tiles_) : spread;
-    dots ^= (dots ^ source) & mask;
+  // What a store through a plane window does under the present modes, taken once for
+  // a run of stores: the lanes it may change, those it changes whatever the data (in
+  // RMW only where the data has a 1), and whether the tiles or the data go in. Twice
+  // over, for the two plane bytes of a word.
+  struct StoreMasks {
+    uint64_t lanes;
+    uint64_t fixed;
+    uint64_t tiles;
+    bool from_tiles;
+  };
+  StoreMasks store_masks(int plane) const { return {lanes_[size_t(plane)], fixed_mask_, tiles_, from_tiles_}; }
+  // Plane bytes after a store of data spread over their lanes: each plane byte in the
+  // window's lanes takes the source's, the GRCG's tile or the data itself where the GRCG
+  // is off. The same for one offset's four plane bytes, a word's two offsets or more.
+  template <typename Lanes>
+  static Lanes stored(Lanes dots, Lanes spread, Lanes lanes, Lanes fixed, Lanes tiles, bool from_tiles) {
+    const Lanes mask = (spread | fixed) & lanes;
+    const Lanes source = from_tiles ? tiles : spread;
+    return dots ^ ((dots ^ source) & mask);
   }
-  // The same for the two plane bytes of a word at once, `dots` the low one's.
-  void store_pair(int plane, uint32_t* dots, uint16_t data) const {
+  static void store(const StoreMasks& masks, uint32_t& dots, uint8_t data) {
+    dots = stored<uint32_t>(dots, data * SPREAD_BYTE, uint32_t(masks.lanes), uint32_t(masks.fixed), uint32_t(masks.tiles),
+                            masks.from_tiles);
+  }
+  // A word's two plane bytes at once, `dots` the low one's.
+  static void store_pair(const StoreMasks& masks, uint32_t* dots, uint16_t data) {
     uint64_t pair;
     std::memcpy(&pair, dots, sizeof pair);
     const uint64_t spread = (uint64_t{uint8_t(data)} | uint64_t{uint8_t(data >> 8)} << 32) * SPREAD_BYTE;
-    const uint64_t mask = (spread | fixed_mask_) & lanes_[size_t(plane)];
-    const uint64_t source = from_tiles_ ? tiles_ : spread;
-    pair ^= (pair ^ source) & mask;
+    pair = stored<uint64_t>(pair, spread, masks.lanes, masks.fixed, masks.tiles, masks.from_tiles);
     std::memcpy(dots, &pair, sizeof pair);
   }
   uint8_t load(int plane, uint32_t dots) const {
