@@ -28,6 +28,7 @@
 #include "host/options.h"
 #include "host/screen_image.h"
 #include "machine/machine.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -72,27 +73,9 @@ std::optional<std::string> read_line(int fd) {
 // An X server of its own, 1920 x 1080, and its display name; stopped with the object.
 class PrivateX {
  public:
-  PrivateX() {
-    int numbers[2];
-    if (pipe(numbers) != 0) return;
-    server_ = fork();
-    if (server_ == 0) {
-      close(numbers[0]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::string fd = std::to_string(numbers[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    close(numbers[1]);
-    if (std::optional<std::string> number = read_line(numbers[0]); number && !number->empty()) name_ = ":" + *number;
-    close(numbers[0]);
-  }
+  PrivateX() : name_(test_support::start_xvfb("1920x1080x24", server_)) {}
   ~PrivateX() {
-    if (server_ <= 0) return;
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
+    if (server_ > 0) test_support::stop_xvfb(server_);
   }
   PrivateX(const PrivateX&) = delete;
   PrivateX& operator=(const PrivateX&) = delete;

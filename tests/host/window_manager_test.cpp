@@ -55,7 +55,7 @@ bool within_a_minute(Done done) {
 class Desktop {
  public:
   Desktop(const std::string& folder, const char* screen, SDL_Rect usable, SDL_Point size) : size_(size) {
-    name_ = start_xvfb(screen, server_);
+    name_ = test_support::start_xvfb(screen, server_);
     if (name_.empty()) return;
     const std::string config = folder + "/rc.xml";
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
@@ -84,7 +84,7 @@ class Desktop {
       kill(manager_, SIGTERM);
       waitpid(manager_, nullptr, 0);
     }
-    if (server_ > 0) stop_xvfb(server_);
+    if (server_ > 0) test_support::stop_xvfb(server_);
   }
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;

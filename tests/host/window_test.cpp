@@ -117,7 +117,7 @@ TEST_F(Window, OpensAtTheLargestScaleThatFitsAndFillsTheScreenKeepingItsShape) {
        }) {
     SCOPED_TRACE(std::string(c.screen) + " scale " + std::to_string(c.scale));
     pid_t server = -1;
-    const std::string name = start_xvfb(c.screen, server);
+    const std::string name = test_support::start_xvfb(c.screen, server);
     ASSERT_FALSE(name.empty()) << "Xvfb did not start";
     setenv("DISPLAY", name.c_str(), 1);
     {
@@ -147,7 +147,7 @@ TEST_F(Window, OpensAtTheLargestScaleThatFitsAndFillsTheScreenKeepingItsShape) {
       EXPECT_EQ(size.x, c.window.x);
       EXPECT_EQ(size.y, c.window.y);
     }
-    stop_xvfb(server);
+    test_support::stop_xvfb(server);
   }
   setenv("DISPLAY", display.c_str(), 1);
 }
@@ -219,7 +219,7 @@ TEST_F(Window, MadeLargerThanItCanDrawItComesBackWithinTheDisplay) {
 TEST_F(Window, ALostDisplayEndsTheRunWithItsFilesAndSaysSo) {
   if (!std::getenv("HERVO_WINDOW_CHECK")) GTEST_SKIP() << "needs a display: scripts/window-check runs it";
   pid_t server = -1;
-  const std::string name = start_xvfb("1024x768x24", server);
+  const std::string name = test_support::start_xvfb("1024x768x24", server);
   ASSERT_FALSE(name.empty()) << "Xvfb did not start";
 
   Started hervo = start(path(""), {HERVO_EXECUTABLE, "--mute", "--wav", "a.wav", "--dump", "d.json", "--screenshot", "s.png"}, name);
@@ -228,7 +228,7 @@ TEST_F(Window, ALostDisplayEndsTheRunWithItsFilesAndSaysSo) {
   ASSERT_NE(hervo_window(display), 0u) << read("err.txt");
   // Our own connection goes first, or Xlib would end this test.
   XCloseDisplay(display);
-  stop_xvfb(server);
+  test_support::stop_xvfb(server);
   EXPECT_EQ(hervo.wait(), STATUS_UNUSABLE);
   // Ours is the last line; Xlib may have warned before it of extensions that a server
   // on its way out no longer offers.

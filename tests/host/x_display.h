@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "host/screen_window.h"
+#include "support/xvfb.h"
 
 // Last: its macros (None, Status, True) would reach into the headers above.
 #include <X11/Xlib.h>
 
 namespace host {
-
-inline bool read_one(int fd, char& c) { return ::read(fd, &c, 1) == 1; }
 
 // hervo started in the background, its output in the folder's out.txt and err.txt.
 struct Started {
@@ -45,35 +44,6 @@ inline Started start(const std::string& folder, const std::vector<std::string>& 
   args.push_back(nullptr);
   execv(args[0], args.data());
   _exit(127);
-}
-
-// An X server of its own with one screen of `screen` (WxHxD), with no window manager;
-// its display name, empty when it did not start.
-inline std::string start_xvfb(const char* screen, pid_t& server) {
-  int numbers[2];
-  if (pipe(numbers) != 0) return "";
-  server = fork();
-  if (server < 0) return "";
-  if (server == 0) {
-    close(numbers[0]);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::string fd = std::to_string(numbers[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", nullptr);
-    _exit(127);
-  }
-  close(numbers[1]);
-  std::string number;
-  char c = 0;
-  while (read_one(numbers[0], c) && c != '\n') number += c;
-  close(numbers[0]);
-  return number.empty() ? "" : ":" + number;
-}
-
-inline void stop_xvfb(pid_t server) {
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
 }
 
 // X errors about a window that went away are answers here, not failures of the test.
